@@ -1,0 +1,2 @@
+// Program entry: start-up, the main loop and shutdown.
+int main() { return 0; }

@@ -1,0 +1,23 @@
+// Readers shared by every command and option that takes a number: the
+// whole-number reader, the size text of the hash commands with its exponent
+// rule, and the process-wide random-number generator.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// Blanks and tabs skipped, one optional sign, then decimal digits only;
+// nullopt on anything else or on overflow of a long.
+std::optional<long> ReadWholeNumber(const char* text);
+
+// Size text: at least two characters; a number of bytes, or with a suffix
+// "kb" (x 1024), "m" or "mb" (x 1048576), any case. nullopt when rejected,
+// negative, or not below 2^32.
+std::optional<uint64_t> ReadSizeText(const char* text);
+
+// Largest n (0..31) with 2^n * entry_size <= bytes, or nullopt.
+std::optional<int> SizeToExponent(uint64_t bytes, uint32_t entry_size);
+
+// Linear congruential generator: state * 214013 + 2531011, result bits 16-30.
+void SeedRandom(uint32_t seed);
+int NextRandom();  // 0..32767

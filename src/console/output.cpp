@@ -1,0 +1,87 @@
+// Output routing to the console, the Xboard interface and the log file, and
+// the internal-error report.
+#include "output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "settings.h"
+
+namespace {
+
+void WriteLog(const char* fmt, va_list args) {
+  if (logging && log_file) {
+    vfprintf(log_file, fmt, args);
+    fflush(log_file);
+  }
+}
+
+}  // namespace
+
+void Print(const char* fmt, ...) {
+  va_list args;
+  if (!xboard_mode) {
+    va_start(args, fmt);
+    vfprintf(stdout, fmt, args);
+    va_end(args);
+    fflush(stdout);
+  }
+  va_start(args, fmt);
+  WriteLog(fmt, args);
+  va_end(args);
+}
+
+void PrintAlways(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  WriteLog(fmt, args);
+  va_end(args);
+  va_start(args, fmt);
+  vfprintf(stdout, fmt, args);
+  va_end(args);
+  if (xboard_mode) fputc('\n', stdout);
+  fflush(stdout);
+}
+
+void XboardPrint(const char* fmt, ...) {
+  if (!xboard_mode) return;
+  va_list args;
+  va_start(args, fmt);
+  vfprintf(stdout, fmt, args);
+  va_end(args);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+
+void LogOnly(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  WriteLog(fmt, args);
+  va_end(args);
+}
+
+const char* InternalErrorText(int code) {
+  switch (code) {
+    case 0: return "Bad input parameter";
+    case 1: return "Head of the linked-list is corrupt.";
+    case 2: return "Tail of the linked-list is corrupt.";
+    case 3: return "The linked-list is corrupted.";
+    case 4: return "A node of the linked-list is bad.";
+    case 5: return "OUT OF MEMORY- memory allocation failed.";
+    case 6: return "Hash mismatch?? - generated value != incremental";
+    case 7: return "Data stored in the hash table is incorrect";
+    case 8: return "Unrecognized move type.";
+    case 9: return "Incorrect array bound.";
+    case 10: return "Unintialized variable being used";
+    case 13: return "EPD Processing error encountered.";
+    default: return "Unknown error";
+  }
+}
+
+void InternalError(int code, const char* file, int line) {
+  Print("\n[%s]", InternalErrorText(code));
+  Print("\nFile: %s Line: %d\n", file, line);
+  fflush(nullptr);
+  std::exit(1);
+}

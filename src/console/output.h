@@ -1,0 +1,18 @@
+// Output routing: console, Xboard interface and log file; internal errors.
+//
+// Print: console (unless Xboard mode) and log. PrintAlways: log, then console
+// with "\n" appended in Xboard mode. XboardPrint: Xboard mode only, followed
+// by "\n". Every write is flushed at once.
+#pragma once
+
+void Print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void PrintAlways(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void XboardPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes only to the log file (when logging and a log is open).
+void LogOnly(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Reports a consistency failure with its code text, file and line, then ends
+// the program with status 1.
+[[noreturn]] void InternalError(int code, const char* file, int line);
+const char* InternalErrorText(int code);

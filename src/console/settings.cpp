@@ -1,0 +1,17 @@
+// Definitions of the start-up settings with their defaults.
+#include "settings.h"
+
+std::optional<std::string> book_file;
+std::optional<std::string> tb_path;
+std::optional<std::string> log_dir;
+bool logging = true;
+bool xboard_mode = false;
+bool show_pv = true;
+int ics_mode = 0;
+bool test_mode = false;
+const char* test_input = nullptr;
+const char* test_output = nullptr;
+int test_seconds = 0;
+bool quit_requested = false;
+FILE* log_file = nullptr;
+const char* const version_text = TORVO_VERSION;

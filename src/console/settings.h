@@ -1,0 +1,22 @@
+// Process-wide start-up settings, gathered from the environment, the
+// configuration file and the command line before the engine starts.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+extern std::optional<std::string> book_file;
+extern std::optional<std::string> tb_path;
+extern std::optional<std::string> log_dir;
+extern bool logging;
+extern bool xboard_mode;
+extern bool show_pv;
+extern int ics_mode;  // 0 quiet, 1 kibitz, 2 whisper
+extern bool test_mode;
+extern const char* test_input;
+extern const char* test_output;
+extern int test_seconds;
+extern bool quit_requested;
+extern FILE* log_file;
+extern const char* const version_text;

@@ -1,0 +1,75 @@
+// Attack tables and queries: step and ray tables, between/direction/distance,
+// the rotated sliding-attack tables and the per-signature attacker functions.
+//
+// Everything outside this module asks attack questions through the functions
+// below; the rotated occupancies of the Position stay an internal detail here
+// and in the man primitives of makemove.
+#pragma once
+
+#include "position.h"
+#include "types.h"
+
+// Direction codes: 0 NW (-9), 1 NE (-7), 2 SW (+7), 3 SE (+9), 4 N (-8),
+// 5 W (-1), 6 E (+1), 7 S (+8). Codes 0..3 are diagonals, 4..7 orthogonal.
+constexpr int kDirStep[8] = {-9, -7, 7, 9, -8, -1, 1, 8};
+
+extern Bitboard king_attacks[64];
+extern Bitboard knight_attacks[64];
+extern Bitboard rook_rays[64];     // empty-board rook reach
+extern Bitboard bishop_rays[64];   // empty-board bishop reach
+extern Bitboard pawn_captures[2][64];  // squares a pawn of the colour on s attacks
+extern Bitboard ray[8][64];            // from s (exclusive) to the edge
+extern Bitboard between[64][64];       // squares after a up to and including b
+extern int32_t direction[64][64];      // direction code of b seen from a, or -1
+extern uint8_t distance[64][64];       // king distance
+extern uint8_t knight_move_count[64];
+
+// Rotation maps: the bit of each square in the rotated occupancies.
+extern const uint8_t rot_a1h8[64];
+extern const uint8_t rot_a8h1[64];
+extern const uint8_t rot_files[64];
+// Single-bit masks of each square in the four orientations, and complements.
+extern Bitboard set_mask[64], set_mask_a1h8[64], set_mask_a8h1[64], set_mask_files[64];
+extern Bitboard clear_mask[64], clear_mask_a1h8[64], clear_mask_a8h1[64], clear_mask_files[64];
+
+// Rotated attack tables [square][6-bit inner occupancy].
+extern Bitboard rank_attacks[64][64];
+extern Bitboard file_attacks[64][64];
+extern Bitboard a1h8_attacks[64][64];
+extern Bitboard a8h1_attacks[64][64];
+
+void InitAttackTables();
+
+// Fills attack_fn, ray_fn, attackers_fn, is_attacked_fn and bb_index.
+void FillFunctionTables(Position& p);
+
+// Sliding attacks from s on the position's current occupancy.
+inline Bitboard RankAttacks(const Position& p, int s) {
+  return rank_attacks[s][(p.occupied >> (8 * RowOf(s) + 1)) & 63];
+}
+inline Bitboard FileAttacks(const Position& p, int s) {
+  return file_attacks[s][(p.occupied_files >> (8 * FileOf(s))) & 63];
+}
+inline Bitboard A1H8Attacks(const Position& p, int s) {
+  return a1h8_attacks[s][(p.occupied_a1h8 >> (8 * ((FileOf(s) + RowOf(s)) & 7))) & 63];
+}
+inline Bitboard A8H1Attacks(const Position& p, int s) {
+  return a8h1_attacks[s][(p.occupied_a8h1 >> (8 * ((RowOf(s) - FileOf(s)) & 7))) & 63];
+}
+inline Bitboard RookAttacks(const Position& p, int s) { return RankAttacks(p, s) | FileAttacks(p, s); }
+inline Bitboard BishopAttacks(const Position& p, int s) { return A1H8Attacks(p, s) | A8H1Attacks(p, s); }
+inline Bitboard QueenAttacks(const Position& p, int s) { return RookAttacks(p, s) | BishopAttacks(p, s); }
+
+inline Bitboard AttackSet(const Position& p, Color c, PieceType t, int s) {
+  return p.attack_fn[c][t](p, s);
+}
+inline Bitboard RayAttacks(const Position& p, int d, int s) { return p.ray_fn[d](p, s); }
+inline Bitboard Attackers(const Position& p, Color c, int s) {
+  return p.attackers_fn[p.present[c] + 32 * c](p, s);
+}
+inline bool IsAttacked(const Position& p, Color c, int s) {
+  return p.is_attacked_fn[p.present[c] + 32 * c](p, s);
+}
+
+// Is the king of colour c attacked.
+bool InCheck(const Position& p, Color c);

@@ -1,0 +1,121 @@
+// The single engine record: the current Position, the hash tables, the game
+// record, clocks and time control, modes, ratings, names and the search's
+// working tables (killers, history, principal variation).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "position.h"
+#include "rephash.h"
+#include "types.h"
+
+struct TranspositionTable;
+struct PawnHashTable;
+struct EvalHashTable;
+struct BookTable;
+
+struct KillerSlot {
+  int32_t count;
+  Move move;
+  uint8_t mate;
+};
+
+struct PvEntry {
+  uint8_t mark;  // 0 searched, 1 from the table, 3 tablebase move, 4 tablebase line
+  Move move;
+};
+
+// Search types of the time control.
+constexpr int SEARCH_FIXED_DEPTH = 1;
+constexpr int SEARCH_FIXED_TIME = 2;
+constexpr int SEARCH_CONVENTIONAL = 3;
+constexpr int SEARCH_INCREMENT = 4;
+
+struct engine_t {
+  Position pos;  // first member: the position the search works on
+
+  // Hash tables (entries = 2^exponent) and the embedded repetition table.
+  TranspositionTable* tt = nullptr;
+  PawnHashTable* pawn_hash = nullptr;
+  EvalHashTable* eval_hash = nullptr;
+  uint8_t tt_exponent = 20;
+  uint8_t pawn_exponent = 18;
+  uint8_t eval_exponent = 20;
+  RepetitionTable rep;
+  uint8_t search_age = 0;  // 4 bits
+
+  // Game record; current_pos indexes the entry of the current position.
+  std::vector<GamePosition> game;
+  int current_pos = 0;
+
+  // Time control (centiseconds).
+  int search_type = SEARCH_FIXED_TIME;
+  uint32_t fixed_time = 3000;
+  int max_depth = 6;
+  int moves_per_control = 40;
+  uint32_t base_time = 0;
+  uint32_t increment = 0;
+  uint32_t clock[2] = {0, 0};
+  int engine_clock = BLACK;    // index into clock[] of the engine's clock
+  int opponent_clock = WHITE;  // index of the opponent's clock
+  uint32_t time_per_move = 0;
+
+  // Resignation.
+  int resign_threshold = 7000;
+  int resign_moves = 5;
+
+  int log_number = -1;
+
+  // Tablebases.
+  int tb_max_men = 0;
+  bool tb_enabled = false;
+  bool tb_probes_allowed = false;
+  bool swindle = false;
+  uint32_t tb_cache_size = 8388608;
+  unsigned char* tb_cache = nullptr;
+
+  // Evaluation and draw settings.
+  float king_safety_scale = 1.25f;
+  int32_t contempt = 0;
+  int pov_display = 0;  // 0 White, 1 black, 2 engine, 3 player
+
+  // Opening book.
+  BookTable* book = nullptr;
+  int book_style = 1;  // 1 solid, 2 freq, 3 random, 4 first
+  bool book_loaded = false;
+  bool book_on = true;
+
+  uint32_t poll_interval = 10000;  // nodes between input polls
+
+  // Prediction of the opponent's reply.
+  Move predicted_move = 0;
+  char hint[16] = "???";
+
+  // Modes and search flags.
+  bool analysis_mode = false;
+  bool pondering = false;    // pondering enabled
+  bool searching = false;
+  bool infinite = false;     // no time limit: pondering and analysis searches
+  bool timed_out = false;
+  bool ponder_hit = false;
+
+  // Players.
+  int engine_color = BLACK;
+  int engine_rating = 0;
+  int opponent_rating = 0;
+  std::string opponent_name;
+  std::string ics_host;
+  std::string display_name;
+
+  // Search working tables, rewritten by every search.
+  KillerSlot killers[MAX_PLY][2] = {};
+  int32_t history[2][4][4096] = {};
+  PvEntry pv[MAX_PLY][MAX_PLY] = {};
+
+  const GamePosition& Current() const;
+  GamePosition& Current();
+};
+
+extern engine_t engine;

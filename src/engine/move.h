@@ -1,0 +1,45 @@
+// The 32-bit move word and the shared move stack.
+//
+// Bits 0-2 type, 3-8 to-square, 9-14 from-square, 15-17 piece (the promoted
+// type for PROMOTION and PCAPTURE), 18-20 captured type, 21 mover's colour.
+// The word 0 means "no move". Everything make and unmake need is in the word.
+#pragma once
+
+#include "types.h"
+
+constexpr MoveType TypeOf(Move m) { return MoveType(m & 7); }
+constexpr int ToSq(Move m) { return (m >> 3) & 63; }
+constexpr int FromSq(Move m) { return (m >> 9) & 63; }
+constexpr PieceType PieceOf(Move m) { return PieceType((m >> 15) & 7); }
+constexpr PieceType CapturedOf(Move m) { return PieceType((m >> 18) & 7); }
+constexpr Color ColorOf(Move m) { return Color((m >> 21) & 1); }
+
+// Bits 0-21: the defined part of a move (tables may pack data above it).
+constexpr Move kMoveMask = (1u << 22) - 1;
+
+constexpr Move EncodeMove(MoveType type, int to, int from, PieceType piece, PieceType captured,
+                          Color c) {
+  return Move(type) | (Move(to) << 3) | (Move(from) << 9) | (Move(piece) << 15) |
+         (Move(captured) << 18) | (Move(c) << 21);
+}
+
+constexpr bool IsCaptureOrPromotion(Move m) {
+  MoveType t = TypeOf(m);
+  return t == CAPTURE || t == ENPASSANT || t == PROMOTION || t == PCAPTURE;
+}
+
+// Cheap test of a move word taken from a table or from text (no position).
+bool IsWellFormed(Move m);
+
+// Diagnostic description of the word through Print; no newline.
+void PrintMove(Move m);
+
+// One stack for the generators of every ply; callers pass index + count down.
+constexpr int kMoveStackSize = 8256;
+extern Move move_stack[kMoveStackSize];
+extern int32_t move_order[kMoveStackSize];  // ordering scores beside the stack
+
+// Square names "a8" .. "h1" and piece letters/names by type.
+extern const char* const kSquareName[64];
+constexpr char kPieceLetter[7] = "KQRBNP";
+extern const char* const kPieceName[6];
