@@ -1,0 +1,15 @@
+// FEN text: reading into a GamePosition with its error codes, the legality
+// check used by the test tools, writing, and the error message printer.
+#pragma once
+
+#include <string>
+
+#include "position.h"
+
+// 0 when accepted; otherwise an error code 1..25 and the record is unusable.
+int ReadFen(const char* text, GamePosition& g);
+// 50 for a valid position, else 51..59.
+int CheckGamePosition(const GamePosition& g);
+std::string WriteFen(const GamePosition& g);
+// Prints the rejection message of a code through Print.
+void PrintFenError(const char* text, int code);

@@ -1,0 +1,22 @@
+// Move notation: SAN writing with disambiguation, the coordinate form, and the
+// move reader that matches typed text against every legal move's forms.
+#pragma once
+
+#include "position.h"
+#include "types.h"
+
+// The writers return text in a static buffer; copy it before the next call.
+// The position must be the one the move is played in (it is made and unmade
+// to test for check, so the argument is not const).
+const char* MoveToSan(Position& p, Move m);
+const char* SanPrefix(Position& p, Move m);
+const char* MoveToCoordinate(Move m);
+// SAN without a check mark (used when reading text books).
+const char* MoveToSanNoCheck(Position& p, Move m);
+
+// Rewrites text in place into the comparison form.
+void NormalizeMoveText(char* text);
+
+// Reads a move typed for game position g with `side` to move; true and the
+// move when it names a legal move.
+bool ParseMove(const GamePosition& g, Color side, const char* text, Move* out);
