@@ -1,0 +1,42 @@
+// Main transposition table: 16-byte entries in buckets of three, probe and
+// store with mate-score conversion and the age-based replacement rule. The
+// table object also carries the current position's key, which the search
+// updates incrementally.
+#pragma once
+
+#include <cstdint>
+
+#include "types.h"
+
+struct TTEntry {
+  uint32_t key_mid;  // key bits 16..47
+  uint16_t key_top;  // key bits 48..63
+  int16_t draft;     // remaining depth in 1/64 ply; 32767 = tablebase result
+  int32_t score;     // mate scores relative to the stored node
+  uint32_t packed;   // move 0-21, side 22, bound 23-26, age 27-30, threat 31
+};
+static_assert(sizeof(TTEntry) == 16, "transposition entries are 16 bytes");
+
+constexpr int16_t kTablebaseDraft = 32767;
+
+struct TranspositionTable {
+  HashKey key = 0;  // current position's key
+
+  explicit TranspositionTable(int exponent);
+  ~TranspositionTable();
+  TranspositionTable(const TranspositionTable&) = delete;
+  TranspositionTable& operator=(const TranspositionTable&) = delete;
+
+  // 1 usable hit, 2 found but too shallow (EXACT or LOWER), 0 nothing usable.
+  int Probe(Color side, int ply, int depth, Score* score, int* bound, Move* move, int* draft,
+            bool* threat);
+  void Store(Color side, Score score, int ply, int depth, int bound, Move move, bool threat);
+  void Clear();
+
+  uint32_t EntryCount() const { return count; }
+
+  unsigned char* raw = nullptr;  // allocation: array + 127 bytes
+  TTEntry* entries = nullptr;    // aligned to 128 bytes; count + 5 entries
+  uint32_t mask = 0;             // (count - 1) with bit 1 cleared
+  uint32_t count = 0;            // 2^exponent
+};
