@@ -65,6 +65,10 @@ struct SearchProgress {
 };
 extern SearchProgress search_progress;
 
+// Prints help lines one per line, pausing after every 20 for the user to
+// press enter, and once more at the end.
+void PageHelpLines(const char* const* lines, int count);
+
 // Handlers of this module.
 int HelpCommand(int argc, char** argv);
 int QuitCommand(int argc, char** argv);     // bye, quit

@@ -17,7 +17,9 @@ void WaitForEnter() {
   NextInputLine();
 }
 
-void PageLines(const char* const* lines, int count) {
+}  // namespace
+
+void PageHelpLines(const char* const* lines, int count) {
   for (int i = 0; i < count; ++i) {
     if (i > 0 && i % kPageLines == 0) {
       Print("\n\n More... (press 'enter' to continue)\n");
@@ -32,8 +34,6 @@ void PageLines(const char* const* lines, int count) {
   }
 }
 
-}  // namespace
-
 int HelpCommand(int argc, char** argv) {
   const CommandEntry* entry = FindCommandRow(argc < 2 ? "help" : argv[1]);
   if (!entry) {
@@ -41,7 +41,7 @@ int HelpCommand(int argc, char** argv) {
     Print("  Unable to provide help for << %s >>.\n", argv[1]);
     return ST_IDLE;
   }
-  PageLines(entry->help_lines, entry->help_count);
+  PageHelpLines(entry->help_lines, entry->help_count);
   Print("\n");
   return ST_IDLE;
 }
