@@ -153,3 +153,21 @@ TEST_F(Poll, EndOfInputStopsPonderingAndQuits) {
   EXPECT_EQ(state, ST_QUIT);
   EXPECT_FALSE(engine.pondering);
 }
+
+TEST_F(Poll, MainLoopRunsTheDeferredCommandAfterTheSearch) {
+  Analysis();
+  StdinPipe in;
+  ASSERT_TRUE(in.Write("sd 5\n"));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(PollInput());
+  ASSERT_EQ(state, ST_RUN_COMMAND);
+  // The search has unwound; the loop runs "sd 5", then reads "quit".
+  ASSERT_TRUE(in.Write("quit\n"));
+  RunMainLoop();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(engine.max_depth, 5);
+  EXPECT_EQ(engine.search_type, SEARCH_FIXED_DEPTH);
+  EXPECT_EQ(deferred_handler, nullptr);
+  EXPECT_TRUE(quit_requested);
+  EXPECT_FALSE(engine.analysis_mode);
+}

@@ -47,7 +47,12 @@ constexpr int kMaxLineLength = 511;
 extern int word_count;
 extern char* words[kMaxWords + 1];
 
-// Runs queued lines until one ends the batch (see commands.cpp).
+// Runs the queued lines in order. A command runs now, or, when it may not run
+// inside the running search, is left in deferred_handler and the search is
+// asked to stop (ST_RUN_COMMAND). A word that is no command is read as a move
+// (ST_USER_MOVE) or reported as unknown; either ends the batch, as do an
+// empty line and quit. Otherwise the state of the last command is returned.
+// At the end of input with nothing queued it returns quit's state.
 CommandResult ProcessCommands();
 
 // Called by the search every poll interval of nodes: true means the calling

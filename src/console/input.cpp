@@ -50,6 +50,12 @@ int ReadInput(int fd) {
   for (;;) {
     ssize_t n = read(fd, buffer, kChunk);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Someone made the descriptor non-blocking: wait for data instead.
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
     if (n <= 0) {
       // The other side closed the input: a started line still counts.
       end_of_input = true;
