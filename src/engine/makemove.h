@@ -7,6 +7,8 @@
 // of the move word.
 #pragma once
 
+#include <array>
+
 #include "../console/output.h"
 #include "attacks.h"
 #include "move.h"
@@ -116,75 +118,174 @@ inline void MoveManT(Position& p, int t, int from, int to) {
 
 namespace man_detail {
 
-// Castling rights after the move, for a position where some right is left.
-template <Color C>
-inline uint8_t RightsAfter(uint8_t rights, MoveType type, int piece, int captured, int from, int to) {
-  constexpr int kOwn = C == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
-  constexpr int kOpp = C == WHITE ? CASTLE_BLACK : CASTLE_WHITE;
-  constexpr int kOwnKingSide = C == WHITE ? CASTLE_WK : CASTLE_BK;
-  constexpr int kOwnQueenSide = C == WHITE ? CASTLE_WQ : CASTLE_BQ;
-  constexpr int kOppKingSide = C == WHITE ? CASTLE_BK : CASTLE_WK;
-  constexpr int kOppQueenSide = C == WHITE ? CASTLE_BQ : CASTLE_WQ;
-  constexpr int kOwnH = C == WHITE ? H1 : H8, kOwnA = C == WHITE ? A1 : A8;
-  constexpr int kOppH = C == WHITE ? H8 : H1, kOppA = C == WHITE ? A8 : A1;
-  // NORMAL (0) and CAPTURE (4) are the two types with (type & 3) == 0.
-  const bool plain = (type & 3) == 0;
-  if (rights & kOwn) {
-    if (type == CASTLED_KS || type == CASTLED_QS || (plain && piece == KING)) {
-      rights &= uint8_t(~kOwn);
-    } else if (plain && piece == ROOK) {
-      if (from == kOwnH) rights &= uint8_t(~kOwnKingSide);
-      if (from == kOwnA) rights &= uint8_t(~kOwnQueenSide);
-    }
+// Castling rights a move takes away, by colour: indexed by the move's piece
+// and from-square (bits 9-17 of the word), a king move takes both of its
+// side's rights and a rook leaving its corner the matching one; indexed by
+// the captured type and the to-square, taking a rook on its corner removes
+// the opponent's matching right. A promotion starts on the seventh rank and
+// a non-capture has captured type 0 (king), so the two lookups fire exactly
+// for NORMAL or CAPTURE king and rook moves, castling, and rook captures.
+struct RightsTables {
+  uint8_t by_mover[2][512];
+  uint8_t by_capture[2][8][64];
+};
+
+constexpr RightsTables MakeRightsTables() {
+  RightsTables r{};
+  for (int c = 0; c < 2; ++c) {
+    const int own = c == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
+    const int own_h = c == WHITE ? H1 : H8, own_a = c == WHITE ? A1 : A8;
+    const int opp_h = c == WHITE ? H8 : H1, opp_a = c == WHITE ? A8 : A1;
+    for (int sq = 0; sq < 64; ++sq) r.by_mover[c][(KING << 6) | sq] = uint8_t(own);
+    r.by_mover[c][(ROOK << 6) | own_h] = uint8_t(c == WHITE ? CASTLE_WK : CASTLE_BK);
+    r.by_mover[c][(ROOK << 6) | own_a] = uint8_t(c == WHITE ? CASTLE_WQ : CASTLE_BQ);
+    r.by_capture[c][ROOK][opp_h] = uint8_t(c == WHITE ? CASTLE_BK : CASTLE_WK);
+    r.by_capture[c][ROOK][opp_a] = uint8_t(c == WHITE ? CASTLE_BQ : CASTLE_WQ);
   }
-  if ((rights & kOpp) && (type == CAPTURE || type == PCAPTURE) && captured == ROOK) {
-    if (to == kOppH) rights &= uint8_t(~kOppKingSide);
-    if (to == kOppA) rights &= uint8_t(~kOppQueenSide);
-  }
-  return rights;
+  return r;
 }
+
+inline constexpr RightsTables kRightsLost = MakeRightsTables();
+
+}  // namespace man_detail
+
+// A capture: the victim of type v leaves `to` and the mover's man of type t
+// goes from `from` to `to`. The same end state as removing the victim and
+// then moving the man, but the occupancies change only on `from`.
+template <Color C>
+inline void CaptureManT(Position& p, int t, int v, int from, int to) {
+  using namespace man_detail;
+  constexpr Color O = Opponent(C);
+  const Bitboard f = set_mask[from], g = set_mask[to];
+  p.men_bb[O] ^= g;
+  ToggleTypeBitboards<O>(p, v, g);
+  p.men_count -= 1;
+  p.material -= O == WHITE ? kMaterialValue[v] : -kMaterialValue[v];
+  if ((p.count[v][O] -= kCounted[v]) == 0) p.present[O] &= uint8_t(~kPresentBit[v]);
+  p.piece_material[O] -= kPieceMaterial[v];
+  p.officer_count[O] -= kIsOfficer[v];
+  p.minor_count[O] -= kIsMinor[v];
+  p.pawn_count -= kIsPawn[v];
+  p.men_bb[C] ^= f | g;
+  ToggleOccupancy(p, from);
+  ToggleTypeBitboards<C>(p, t, f | g);
+  p.board[to] = uint32_t(t) + 8u * C;
+  p.board[from] = EMPTY;
+}
+
+// Takes back CaptureManT: the man returns to `from`, the victim reappears.
+template <Color C>
+inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
+  using namespace man_detail;
+  constexpr Color O = Opponent(C);
+  const Bitboard f = set_mask[from], g = set_mask[to];
+  p.men_bb[C] ^= f | g;
+  ToggleOccupancy(p, from);
+  ToggleTypeBitboards<C>(p, t, f | g);
+  p.men_bb[O] ^= g;
+  ToggleTypeBitboards<O>(p, v, g);
+  p.men_count += 1;
+  p.material += O == WHITE ? kMaterialValue[v] : -kMaterialValue[v];
+  p.count[v][O] += kCounted[v];
+  p.present[O] |= kPresentBit[v];
+  p.piece_material[O] += kPieceMaterial[v];
+  p.officer_count[O] += kIsOfficer[v];
+  p.minor_count[O] += kIsMinor[v];
+  p.pawn_count += kIsPawn[v];
+  p.board[from] = uint32_t(t) + 8u * C;
+  p.board[to] = uint32_t(v) + 8u * O;
+}
+
+namespace man_detail {
+
+// The dispatch key of a move: type in bits 0-2, piece in bits 3-5. Every
+// case below then works on compile-time types; since generators emit moves
+// grouped by type and piece, the one indirect branch predicts well.
+constexpr int Key(int type, int piece) { return type | (piece << 3); }
+inline int KeyOf(Move m) { return int(m & 7) | int((m >> 12) & 0x38); }
 
 }  // namespace man_detail
 
 template <Color C>
 inline void MakeT(Position& p, int ply, Move m) {
+  using man_detail::Key;
   constexpr Color O = Opponent(C);
   const int from = FromSq(m), to = ToSq(m);
-  const int t = PieceOf(m);
-  const MoveType type = TypeOf(m);
-  const uint8_t rights = p.castle_rights[ply];
-  p.castle_rights[ply + 1] =
-      rights ? man_detail::RightsAfter<C>(rights, type, t, CapturedOf(m), from, to) : rights;
+  uint8_t rights = p.castle_rights[ply];
+  if (rights)
+    rights &= uint8_t(~(man_detail::kRightsLost.by_mover[C][(m >> 9) & 511] |
+                        man_detail::kRightsLost.by_capture[C][CapturedOf(m)][to]));
+  p.castle_rights[ply + 1] = rights;
   p.ep_state[ply + 1] = 0;
+  uint8_t& fifty = p.fifty[ply + 1];
   const uint8_t next_fifty = uint8_t(p.fifty[ply] + 1);
-  switch (type) {
-    case NORMAL:
-      p.fifty[ply + 1] = t == PAWN ? 0 : next_fifty;
-      MoveManT<C>(p, t, from, to);
-      if (t == KING) p.king_sq[C] = to;
+  switch (man_detail::KeyOf(m)) {
+    case Key(NORMAL, KING):
+      fifty = next_fifty;
+      MoveManT<C>(p, KING, from, to);
+      p.king_sq[C] = to;
       break;
-    case CAPTURE:
-      p.fifty[ply + 1] = 0;
-      RemoveManT<O>(p, CapturedOf(m), to);
-      MoveManT<C>(p, t, from, to);
-      if (t == KING) p.king_sq[C] = to;
+    case Key(NORMAL, QUEEN):
+      fifty = next_fifty;
+      MoveManT<C>(p, QUEEN, from, to);
       break;
-    case CASTLED_KS:
-      p.fifty[ply + 1] = 0;
+    case Key(NORMAL, ROOK):
+      fifty = next_fifty;
+      MoveManT<C>(p, ROOK, from, to);
+      break;
+    case Key(NORMAL, BISHOP):
+      fifty = next_fifty;
+      MoveManT<C>(p, BISHOP, from, to);
+      break;
+    case Key(NORMAL, KNIGHT):
+      fifty = next_fifty;
+      MoveManT<C>(p, KNIGHT, from, to);
+      break;
+    case Key(NORMAL, PAWN):
+      fifty = 0;
+      MoveManT<C>(p, PAWN, from, to);
+      break;
+    case Key(CAPTURE, KING):
+      fifty = 0;
+      CaptureManT<C>(p, KING, CapturedOf(m), from, to);
+      p.king_sq[C] = to;
+      break;
+    case Key(CAPTURE, QUEEN):
+      fifty = 0;
+      CaptureManT<C>(p, QUEEN, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, ROOK):
+      fifty = 0;
+      CaptureManT<C>(p, ROOK, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, BISHOP):
+      fifty = 0;
+      CaptureManT<C>(p, BISHOP, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, KNIGHT):
+      fifty = 0;
+      CaptureManT<C>(p, KNIGHT, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, PAWN):
+      fifty = 0;
+      CaptureManT<C>(p, PAWN, CapturedOf(m), from, to);
+      break;
+    case Key(CASTLED_KS, KING):
+      fifty = 0;
       MoveManT<C>(p, KING, from, to);
       MoveManT<C>(p, ROOK, to + 1, to - 1);
       p.castled[C] += 300;
       p.king_sq[C] = to;
       break;
-    case CASTLED_QS:
-      p.fifty[ply + 1] = 0;
+    case Key(CASTLED_QS, KING):
+      fifty = 0;
       MoveManT<C>(p, KING, from, to);
       MoveManT<C>(p, ROOK, to - 2, to + 1);
       p.castled[C] += 200;
       p.king_sq[C] = to;
       break;
-    case PAWN_JUMP: {
-      p.fifty[ply + 1] = 0;
+    case Key(PAWN_JUMP, PAWN): {
+      fifty = 0;
       // The en passant state is set only when an enemy pawn can use it.
       const int passed = C == WHITE ? to + 8 : to - 8;
       if (pawn_captures[C][passed] & p.piece_bb[PAWN][O])
@@ -192,21 +293,31 @@ inline void MakeT(Position& p, int ply, Move m) {
       MoveManT<C>(p, PAWN, from, to);
       break;
     }
-    case ENPASSANT:
-      p.fifty[ply + 1] = 0;
+    case Key(ENPASSANT, PAWN):
+      fifty = 0;
       MoveManT<C>(p, PAWN, from, to);
       RemoveManT<O>(p, PAWN, C == WHITE ? to + 8 : to - 8);
       break;
-    case PROMOTION:
-      p.fifty[ply + 1] = 0;
+    case Key(PROMOTION, QUEEN):
+    case Key(PROMOTION, ROOK):
+    case Key(PROMOTION, BISHOP):
+    case Key(PROMOTION, KNIGHT):
+      fifty = 0;
       RemoveManT<C>(p, PAWN, from);
-      AddManT<C>(p, t, to);
+      AddManT<C>(p, PieceOf(m), to);
       break;
-    case PCAPTURE:
-      p.fifty[ply + 1] = 0;
+    case Key(PCAPTURE, QUEEN):
+    case Key(PCAPTURE, ROOK):
+    case Key(PCAPTURE, BISHOP):
+    case Key(PCAPTURE, KNIGHT):
+      fifty = 0;
       RemoveManT<C>(p, PAWN, from);
       RemoveManT<O>(p, CapturedOf(m), to);
-      AddManT<C>(p, t, to);
+      AddManT<C>(p, PieceOf(m), to);
+      break;
+    default:
+      // Not a move any generator writes (e.g. a pawn jump by a knight).
+      fifty = next_fifty;
       break;
   }
   if constexpr (kChecks) {
@@ -216,46 +327,81 @@ inline void MakeT(Position& p, int ply, Move m) {
 
 template <Color C>
 inline void UnmakeT(Position& p, int /*ply*/, Move m) {
+  using man_detail::Key;
   constexpr Color O = Opponent(C);
   const int from = FromSq(m), to = ToSq(m);
-  const int t = PieceOf(m);
-  switch (TypeOf(m)) {
-    case NORMAL:
-      MoveManT<C>(p, t, to, from);
-      if (t == KING) p.king_sq[C] = from;
+  switch (man_detail::KeyOf(m)) {
+    case Key(NORMAL, KING):
+      MoveManT<C>(p, KING, to, from);
+      p.king_sq[C] = from;
       break;
-    case PAWN_JUMP:
+    case Key(NORMAL, QUEEN):
+      MoveManT<C>(p, QUEEN, to, from);
+      break;
+    case Key(NORMAL, ROOK):
+      MoveManT<C>(p, ROOK, to, from);
+      break;
+    case Key(NORMAL, BISHOP):
+      MoveManT<C>(p, BISHOP, to, from);
+      break;
+    case Key(NORMAL, KNIGHT):
+      MoveManT<C>(p, KNIGHT, to, from);
+      break;
+    case Key(NORMAL, PAWN):
+    case Key(PAWN_JUMP, PAWN):
       MoveManT<C>(p, PAWN, to, from);
       break;
-    case CAPTURE:
-      MoveManT<C>(p, t, to, from);
-      AddManT<O>(p, CapturedOf(m), to);
-      if (t == KING) p.king_sq[C] = from;
+    case Key(CAPTURE, KING):
+      UncaptureManT<C>(p, KING, CapturedOf(m), from, to);
+      p.king_sq[C] = from;
       break;
-    case CASTLED_KS:
+    case Key(CAPTURE, QUEEN):
+      UncaptureManT<C>(p, QUEEN, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, ROOK):
+      UncaptureManT<C>(p, ROOK, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, BISHOP):
+      UncaptureManT<C>(p, BISHOP, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, KNIGHT):
+      UncaptureManT<C>(p, KNIGHT, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, PAWN):
+      UncaptureManT<C>(p, PAWN, CapturedOf(m), from, to);
+      break;
+    case Key(CASTLED_KS, KING):
       MoveManT<C>(p, KING, to, from);
       MoveManT<C>(p, ROOK, to - 1, to + 1);
       p.castled[C] -= 300;
       p.king_sq[C] = from;
       break;
-    case CASTLED_QS:
+    case Key(CASTLED_QS, KING):
       MoveManT<C>(p, KING, to, from);
       MoveManT<C>(p, ROOK, to + 1, to - 2);
       p.castled[C] -= 200;
       p.king_sq[C] = from;
       break;
-    case ENPASSANT:
+    case Key(ENPASSANT, PAWN):
       MoveManT<C>(p, PAWN, to, from);
       AddManT<O>(p, PAWN, C == WHITE ? to + 8 : to - 8);
       break;
-    case PROMOTION:
-      RemoveManT<C>(p, t, to);
+    case Key(PROMOTION, QUEEN):
+    case Key(PROMOTION, ROOK):
+    case Key(PROMOTION, BISHOP):
+    case Key(PROMOTION, KNIGHT):
+      RemoveManT<C>(p, PieceOf(m), to);
       AddManT<C>(p, PAWN, from);
       break;
-    case PCAPTURE:
-      RemoveManT<C>(p, t, to);
+    case Key(PCAPTURE, QUEEN):
+    case Key(PCAPTURE, ROOK):
+    case Key(PCAPTURE, BISHOP):
+    case Key(PCAPTURE, KNIGHT):
+      RemoveManT<C>(p, PieceOf(m), to);
       AddManT<O>(p, CapturedOf(m), to);
       AddManT<C>(p, PAWN, from);
+      break;
+    default:
       break;
   }
   if constexpr (kChecks) {
