@@ -5,6 +5,7 @@
 using namespace board_test;
 
 TEST(FenReader, ErrorCodes) {
+  InitTables();  // the reader builds the position to test for check
   struct Case {
     const char* fen;
     int code;

@@ -23,12 +23,12 @@ const std::vector<PerftCase>& PerftCases() {
       {"Start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
        {20, 400, 8902, 197281, 4865609, 119060324}, 4},
       {"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-       {48, 2039, 97862, 4085603, 193690690}, 3},
+       {48, 2039, 97862, 4085603, 193690690}, 4},
       {"RookEndgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", {14, 191, 2812, 43238, 674624, 11030083}, 5},
       {"Promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
        {6, 264, 9467, 422333, 15833292}, 4},
       {"Discovered", "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", {44, 1486, 62379, 2103487, 89941194},
-       3},
+       4},
       {"Middlegame", "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
        {46, 2079, 89890, 3894594, 164075551}, 3},
   };
@@ -128,9 +128,10 @@ TEST(PerftDisplay, VerboseTablesAndTotals) {
   EXPECT_EQ(text, expected);
 }
 
-TEST(PerftDisplay, DepthFiveTableToAFile) {
-  if (kChecks) GTEST_SKIP() << "depth 5 is slow with per-move verification";
-  RunPerft(Game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 5);
+TEST(PerftDisplay, DepthTableToAFile) {
+  // Depth 5 from the start, one less in checked builds.
+  const int depth = kChecks ? 4 : 5;
+  RunPerft(Game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), depth);
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   const std::string console = Captured([&] { PerftDisplay(f, false); });
@@ -139,15 +140,12 @@ TEST(PerftDisplay, DepthFiveTableToAFile) {
   char buffer[1024] = {};
   const size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
   std::fclose(f);
-  EXPECT_EQ(std::string(buffer, n),
-            "\n   Depth     Peft(depth)      Total Nodes"
-            "\n   -----     -----------      -----------"
-            "\n     1                20               20"
-            "\n     2               400              420"
-            "\n     3              8902             9322"
-            "\n     4            197281           206603"
-            "\n     5           4865609          5072212"
-            "\n");
+  const char* rows[] = {"\n     1                20               20", "\n     2               400              420",
+                        "\n     3              8902             9322", "\n     4            197281           206603",
+                        "\n     5           4865609          5072212"};
+  std::string expected = "\n   Depth     Peft(depth)      Total Nodes\n   -----     -----------      -----------";
+  for (int i = 0; i < depth; ++i) expected += rows[i];
+  EXPECT_EQ(std::string(buffer, n), expected + "\n");
 }
 
 TEST(Enumeration, BoundsAreInternalErrors) {

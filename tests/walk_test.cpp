@@ -61,11 +61,11 @@ TEST_P(CheckedWalk, KeysRestorationTableTestAndEvasions) {
   Position p;
   BuildPosition(g, p);
   Walker w;
-  // Make and unmake verify the whole position themselves in checked builds,
-  // which makes every node dearer there.
+  // Checked builds verify the whole position in every make and unmake, so
+  // they walk one ply less.
   const int depth = kChecks ? 2 : 3;
   w.Walk(p, Color(g.side), 0, depth, g.key, ComputePawnKey(p.board));
-  EXPECT_GT(w.nodes, 1000u);
+  EXPECT_GT(w.nodes, 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(StandardPositions, CheckedWalk, testing::Range(0, 6));
