@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "commands.h"
+#include "perft_commands.h"
+#include "position_commands.h"
 
 namespace {
 
@@ -589,24 +591,24 @@ const CommandEntry command_table[] = {
     {"egtb-cache", nullptr, kEgtbCacheHelp, Count(kEgtbCacheHelp), false},
     {"eval", nullptr, kEvalHelp, Count(kEvalHelp), false},
     {"eval-test", nullptr, kEvalTestHelp, Count(kEvalTestHelp), false},
-    {"flip-lr", nullptr, kFlipLrHelp, Count(kFlipLrHelp), false},
-    {"flip-tb", nullptr, kFlipTbHelp, Count(kFlipTbHelp), false},
-    {"flip-tblr", nullptr, kFlipTblrHelp, Count(kFlipTblrHelp), false},
+    {"flip-lr", FlipLrCommand, kFlipLrHelp, Count(kFlipLrHelp), false},
+    {"flip-tb", FlipTbCommand, kFlipTbHelp, Count(kFlipTbHelp), false},
+    {"flip-tblr", FlipTblrCommand, kFlipTblrHelp, Count(kFlipTblrHelp), false},
     {"hash", nullptr, kHashHelp, Count(kHashHelp), false},
     {"ics-seek", nullptr, kIcsSeekHelp, Count(kIcsSeekHelp), false},
     {"phash", nullptr, kPhashHelp, Count(kPhashHelp), false},
-    {"loadfen", nullptr, kLoadfenHelp, Count(kLoadfenHelp), false},
-    {"loadpos", nullptr, kLoadfenHelp, Count(kLoadfenHelp), false},
-    {"load", nullptr, kLoadfenHelp, Count(kLoadfenHelp), false},
-    {"nextfen", nullptr, kNextfenHelp, Count(kNextfenHelp), false},
-    {"next", nullptr, kNextfenHelp, Count(kNextfenHelp), false},
-    {"perf", nullptr, kPerfHelp, Count(kPerfHelp), false},
-    {"perft", nullptr, kPerftHelp, Count(kPerftHelp), false},
+    {"loadfen", LoadfenCommand, kLoadfenHelp, Count(kLoadfenHelp), false},
+    {"loadpos", LoadfenCommand, kLoadfenHelp, Count(kLoadfenHelp), false},
+    {"load", LoadfenCommand, kLoadfenHelp, Count(kLoadfenHelp), false},
+    {"nextfen", NextfenCommand, kNextfenHelp, Count(kNextfenHelp), false},
+    {"next", NextfenCommand, kNextfenHelp, Count(kNextfenHelp), false},
+    {"perf", PerfCommand, kPerfHelp, Count(kPerfHelp), false},
+    {"perft", PerftCommand, kPerftHelp, Count(kPerftHelp), false},
     {"perft-epd", nullptr, kPerftEpdHelp, Count(kPerftEpdHelp), false},
-    {"redraw", nullptr, kRedrawHelp, Count(kRedrawHelp), true},
+    {"redraw", RedrawCommand, kRedrawHelp, Count(kRedrawHelp), true},
     {"resign", nullptr, kResignHelp, Count(kResignHelp), true},
-    {"savefen", nullptr, kSavefenHelp, Count(kSavefenHelp), false},
-    {"savepos", nullptr, kSavefenHelp, Count(kSavefenHelp), false},
+    {"savefen", SavefenCommand, kSavefenHelp, Count(kSavefenHelp), false},
+    {"savepos", SavefenCommand, kSavefenHelp, Count(kSavefenHelp), false},
     {"see-all", nullptr, kSwapAllHelp, Count(kSwapAllHelp), false},
     {"see", nullptr, kSwapHelp, Count(kSwapHelp), false},
     {"swap-all", nullptr, kSwapAllHelp, Count(kSwapAllHelp), false},
@@ -634,8 +636,8 @@ const CommandEntry command_table[] = {
     {"sd", SdCommand, kSdHelp, Count(kSdHelp), false},
     {"time", TimeCommand, kTimeHelp, Count(kTimeHelp), true},
     {"otim", OtimCommand, kOtimHelp, Count(kOtimHelp), true},
-    {"edit", nullptr, kEditHelp, Count(kEditHelp), false},
-    {"setboard", nullptr, kSetboardHelp, Count(kSetboardHelp), false},
+    {"edit", EditCommand, kEditHelp, Count(kEditHelp), false},
+    {"setboard", SetboardCommand, kSetboardHelp, Count(kSetboardHelp), false},
     {"hint", nullptr, kHintHelp, Count(kHintHelp), false},
     {"bk", nullptr, kBkHelp, Count(kBkHelp), false},
     {"rating", nullptr, kRatingHelp, Count(kRatingHelp), false},

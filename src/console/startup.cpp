@@ -18,7 +18,10 @@
 #include "commands.h"
 #include "config.h"
 #include "driver.h"
+#include "engine/attacks.h"
 #include "engine/engine.h"
+#include "engine/position.h"
+#include "engine/setup.h"
 #include "numbers.h"
 #include "output.h"
 #include "settings.h"
@@ -318,15 +321,14 @@ void OpenLogFile() {
 
 void InitializeEngine(const char* name) {
   engine.display_name = std::string(name) + " " + version_text;
-  // The remaining steps, in this order, join here as their modules arrive:
-  //   create the main, pawn and evaluation hash tables from the exponents;
-  //   build the hash-key combination tables;
-  //   print the sizes of the four hash tables;
-  //   build the attack and board tables;
-  //   initialise tablebase access from tb_path;
-  //   register the endgame recognizers;
-  //   set up the initial position from its FEN text;
-  //   estimate the CPU speed, which fixes engine.poll_interval.
+  // Creating the main, pawn and evaluation hash tables from the exponents
+  // joins here with their modules.
+  InitKeyTables();
+  // The sizes of the four hash tables are printed here with those modules.
+  InitAttackTables();
+  // Tablebase access from tb_path and the endgame recognizers join here.
+  SetInitialPosition();
+  // The CPU-speed estimate, which fixes engine.poll_interval, joins here.
   Print("\n\nENGINE INITIALIZATION COMPLETE!!\n");
 }
 
