@@ -154,7 +154,7 @@ TEST(Commands, SeveralCommandsInOneReadRunInOrder) {
 TEST(Commands, UnknownWordsAndUnbuiltCommands) {
   // Lookup is exact and case-sensitive; a command without a handler yet is
   // an unknown word; there is no nopost.
-  for (const char* word : {"e4", "QUIT", "Help", "nopost", "hash 1m", "xyzzy 1 2 3"}) {
+  for (const char* word : {"e5", "QUIT", "Help", "nopost", "hash 1m", "xyzzy 1 2 3"}) {
     e2e::Result r = RunConsole(std::string(word) + "\nquit\n");
     EXPECT_EQ(e2e::CountOccurrences(r.out, kUnknown3), 1) << word;
   }
