@@ -3,6 +3,7 @@
 // term by term (a White term against the mirror's Black term).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,34 @@ TEST_F(EvalSymmetry, PawnRecordOfTheMirrorSwapsTheSides) {
       EXPECT_EQ(x.qs_shelter, y.qs_shelter) << c.what;
       EXPECT_EQ(x.files, y.files) << c.what;
     }
+  }
+}
+
+// The passed-pawn and race terms move pawns temporarily; the evaluation must
+// leave the position exactly as it found it.
+TEST_F(EvalSymmetry, EvaluationLeavesThePositionUnchanged) {
+  for (const SymmetryCase& c : Cases()) {
+    int ply = 0;
+    Color side = SetCase(c, false, &ply);
+    const Position before = engine.pos;
+    EvalTrace t{};
+    EvaluateTraced(side, ply, &t);
+    const Position& after = engine.pos;
+    EXPECT_EQ(std::memcmp(before.board, after.board, sizeof before.board), 0) << c.what;
+    EXPECT_EQ(std::memcmp(before.piece_bb, after.piece_bb, sizeof before.piece_bb), 0) << c.what;
+    EXPECT_EQ(std::memcmp(before.men_bb, after.men_bb, sizeof before.men_bb), 0) << c.what;
+    EXPECT_EQ(std::memcmp(before.count, after.count, sizeof before.count), 0) << c.what;
+    EXPECT_EQ(before.occupied, after.occupied) << c.what;
+    EXPECT_EQ(before.occupied_a1h8, after.occupied_a1h8) << c.what;
+    EXPECT_EQ(before.occupied_a8h1, after.occupied_a8h1) << c.what;
+    EXPECT_EQ(before.occupied_files, after.occupied_files) << c.what;
+    EXPECT_EQ(before.pawns_bb, after.pawns_bb) << c.what;
+    EXPECT_EQ(before.material, after.material) << c.what;
+    EXPECT_EQ(before.pawn_count, after.pawn_count) << c.what;
+    EXPECT_EQ(before.men_count, after.men_count) << c.what;
+    EXPECT_EQ(before.present[WHITE], after.present[WHITE]) << c.what;
+    EXPECT_EQ(before.present[BLACK], after.present[BLACK]) << c.what;
+    if constexpr (kChecks) EXPECT_TRUE(PositionIsConsistent(after)) << c.what;
   }
 }
 
