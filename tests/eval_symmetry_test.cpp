@@ -227,7 +227,9 @@ TEST_F(EvalSymmetry, EvaluationLeavesThePositionUnchanged) {
     EXPECT_EQ(before.men_count, after.men_count) << c.what;
     EXPECT_EQ(before.present[WHITE], after.present[WHITE]) << c.what;
     EXPECT_EQ(before.present[BLACK], after.present[BLACK]) << c.what;
-    if constexpr (kChecks) EXPECT_TRUE(PositionIsConsistent(after)) << c.what;
+    if constexpr (kChecks) {
+      EXPECT_TRUE(PositionIsConsistent(after)) << c.what;
+    }
   }
 }
 
