@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/makemove.h"
+#include "engine/move.h"
+#include "engine/movegen.h"
 #include "eval_support.h"
 
 namespace {
@@ -201,6 +204,67 @@ TEST_F(EvalSymmetry, PawnRecordOfTheMirrorSwapsTheSides) {
       EXPECT_EQ(x.files, y.files) << c.what;
     }
   }
+}
+
+// Random games from a few openings and endings, played in parallel on the mirrored
+// board with mirrored moves; every position is evaluated at its ply from the
+// root, so castling rights lost since the root, castled kings and en passant
+// states take part as they do in a search.
+TEST_F(EvalSymmetry, RandomGamesScoreSymmetricallyAtEveryPly) {
+  const char* const starts[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/ppp2ppp/2n1bn2/3p4/3P4/2N1BN2/PPP2PPP/R3K2R w KQkq - 0 1",
+      "6k1/5pp1/7p/8/5PPP/6K1/5P2/3R2r1 w - - 0 1",
+      "8/5k2/3b2p1/p7/2P5/5P2/4BK2/8 w - - 0 1",
+      "8/p4k2/8/7p/P7/6P1/4BK2/5n2 w - - 0 1",
+      "8/pp3k2/8/8/8/8/PP3PK1/8 w - - 0 1",
+      "8/8/3k4/8/8/3r4/8/3QK3 w - - 0 1",
+  };
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  auto evaluate = [](const Position& p, Color side, int ply, EvalTrace* trace) {
+    engine.pos = p;
+    engine.tt->key = ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]);
+    engine.pawn_hash->key = ComputePawnKey(p.board);
+    const Score traced = EvaluateTraced(side, ply, trace);
+    engine.pos = p;
+    EXPECT_EQ(Evaluate(side, ply), traced);
+    return traced;
+  };
+  Move list[256];
+  int checked = 0;
+  for (int game = 0; game < 210 && !HasFailure(); ++game) {
+    const GamePosition start = ParseFen(starts[game % 7]);
+    const GamePosition mirrored_start = MirrorTopBottom(start);
+    Position a{}, b{};
+    BuildPosition(start, a);
+    BuildPosition(mirrored_start, b);
+    Color side = Color(start.side);
+    for (int ply = 0; ply < 60; ++ply) {
+      EvalTrace ta{}, tb{};
+      const Score sa = evaluate(a, side, ply, &ta);
+      const Score sb = evaluate(b, Opponent(side), ply, &tb);
+      ++checked;
+      if (sa != -sb) {
+        for (int t = 0; t < kTermCount; ++t)
+          EXPECT_EQ(ta.value[t], -tb.value[MirrorTerm(t)])
+              << "game " << game << " ply " << ply << ": term '" << EvalTermName(t) << "'";
+        FAIL() << "game " << game << " ply " << ply << ": " << sa << " against " << sb;
+      }
+      const int n = GenerateLegal(a, side, ply, list);
+      if (n == 0) break;
+      const Move m = list[next() % n];
+      const Move mm = EncodeMove(TypeOf(m), ToSq(m) ^ 56, FromSq(m) ^ 56, PieceOf(m), CapturedOf(m),
+                                 Opponent(ColorOf(m)));
+      Make(a, ply, m);
+      Make(b, ply, mm);
+      side = Opponent(side);
+    }
+  }
+  EXPECT_GT(checked, 3000);
 }
 
 // The passed-pawn and race terms move pawns temporarily; the evaluation must
