@@ -208,3 +208,28 @@ TEST_F(EvalCommand, CastlingScoreFollowsThePhase) {
 }
 
 }  // namespace
+
+namespace {
+
+class CpuSpeed : public evaltest::EvalFixture {};
+
+// The estimate runs for just over three seconds and reports twice the poll
+// interval it stores.
+TEST_F(CpuSpeed, StoresThePollIntervalAndReportsIt) {
+  Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  engine.poll_interval = 0;
+  testing::internal::CaptureStdout();
+  EstimateCpuSpeed();
+  const std::string out = testing::internal::GetCapturedStdout();
+  double seconds = 0;
+  int nps = 0;
+  ASSERT_EQ(std::sscanf(out.c_str(), "\nCalculating CPU speed- time: %lf, estimated NPS: %d", &seconds, &nps), 2)
+      << out;
+  EXPECT_GT(seconds, 3.0);
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_GT(engine.poll_interval, 0u);
+  EXPECT_EQ(uint32_t(nps), 2 * engine.poll_interval);
+  EXPECT_EQ(out.rfind("\nCalculating CPU speed- time: ", 0), 0u);
+}
+
+}  // namespace
