@@ -71,5 +71,22 @@ inline bool IsAttacked(const Position& p, Color c, int s) {
   return p.is_attacked_fn[p.present[c] + 32 * c](p, s);
 }
 
-// Is the king of colour c attacked.
+// Is the king of colour C attacked. The empty-board reach of the king square
+// is tested against the enemy sliders before any line lookup, so a check
+// costs the sliding lookups only when a slider stands on one of the lines;
+// an absent piece type has an empty bitboard and fails its pre-test at once.
+template <Color C>
+inline bool InCheckT(const Position& p) {
+  constexpr Color O = Opponent(C);
+  const int k = p.king_sq[C];
+  const Bitboard rq = p.rooks_queens_bb[O];
+  if ((rook_rays[k] & rq) && (RookAttacks(p, k) & rq)) return true;
+  const Bitboard bq = p.bishops_queens_bb[O];
+  if ((bishop_rays[k] & bq) && (BishopAttacks(p, k) & bq)) return true;
+  if (knight_attacks[k] & p.piece_bb[KNIGHT][O]) return true;
+  // The king's own pawn-capture squares are where enemy pawns attack it from.
+  if (pawn_captures[C][k] & p.piece_bb[PAWN][O]) return true;
+  return (king_attacks[k] & p.piece_bb[KING][O]) != 0;
+}
+
 bool InCheck(const Position& p, Color c);

@@ -1,8 +1,17 @@
 // Make and unmake: the man primitives (the only code that changes the board)
 // and applying a move word forwards and backwards. No legality test and no key
 // work happens here; make at ply p fills the per-ply entries p + 1.
+//
+// The colour-templated versions are defined inline below so that the search
+// and perft loops can inline them; the plain functions dispatch on the colour
+// of the move word.
 #pragma once
 
+#include <array>
+
+#include "../console/output.h"
+#include "attacks.h"
+#include "move.h"
 #include "position.h"
 #include "types.h"
 
@@ -14,3 +23,388 @@ void Make(Position& p, int ply, Move m);
 void Unmake(Position& p, int ply, Move m);
 // Passing the move: only the per-ply copy step of Make.
 void MakeNull(Position& p, int ply);
+
+// Test builds: reports an inconsistent position after make or unmake of m.
+[[noreturn]] void ReportInconsistentPosition(const Position& p, const char* what, Move m, const char* file,
+                                             int line);
+
+namespace man_detail {
+
+// Which derived bitboards and counters a man of each type belongs to, so the
+// primitives update them without branching on the type.
+constexpr Bitboard kAll = ~Bitboard(0);
+constexpr Bitboard kOfficerMask[8] = {0, kAll, kAll, kAll, kAll, 0, 0, 0};
+constexpr Bitboard kMinorMask[8] = {0, 0, 0, kAll, kAll, 0, 0, 0};
+constexpr Bitboard kRooksQueensMask[8] = {0, kAll, kAll, 0, 0, 0, 0, 0};
+constexpr Bitboard kBishopsQueensMask[8] = {0, kAll, 0, kAll, 0, 0, 0, 0};
+constexpr Bitboard kPawnMask[8] = {0, 0, 0, 0, 0, kAll, 0, 0};
+constexpr int32_t kCounted[8] = {0, 1, 1, 1, 1, 1, 0, 0};
+constexpr int32_t kIsOfficer[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+constexpr int32_t kIsMinor[8] = {0, 0, 0, 1, 1, 0, 0, 0};
+constexpr int32_t kIsPawn[8] = {0, 0, 0, 0, 0, 1, 0, 0};
+
+// Toggles the man's bits in its type's bitboards (not men_bb or occupancies).
+template <Color C>
+inline void ToggleTypeBitboards(Position& p, int t, Bitboard b) {
+  p.piece_bb[t][C] ^= b;
+  p.officers_bb[C] ^= b & kOfficerMask[t];
+  p.minors_bb[C] ^= b & kMinorMask[t];
+  p.rooks_queens_bb[C] ^= b & kRooksQueensMask[t];
+  p.bishops_queens_bb[C] ^= b & kBishopsQueensMask[t];
+  p.pawns_bb ^= b & kPawnMask[t];
+}
+
+inline void ToggleOccupancy(Position& p, int sq) {
+  p.occupied ^= set_mask[sq];
+  p.occupied_a1h8 ^= set_mask_a1h8[sq];
+  p.occupied_a8h1 ^= set_mask_a8h1[sq];
+  p.occupied_files ^= set_mask_files[sq];
+}
+
+}  // namespace man_detail
+
+// Puts a man of type t on the empty square sq.
+template <Color C>
+inline void AddManT(Position& p, int t, int sq) {
+  using namespace man_detail;
+  const Bitboard b = set_mask[sq];
+  p.men_bb[C] ^= b;
+  ToggleOccupancy(p, sq);
+  p.men_count += 1;
+  p.board[sq] = uint32_t(t) + 8u * C;
+  ToggleTypeBitboards<C>(p, t, b);
+  p.material += C == WHITE ? kMaterialValue[t] : -kMaterialValue[t];
+  p.count[t][C] += kCounted[t];
+  p.present[C] |= kPresentBit[t];
+  p.piece_material[C] += kPieceMaterial[t];
+  p.officer_count[C] += kIsOfficer[t];
+  p.minor_count[C] += kIsMinor[t];
+  p.pawn_count += kIsPawn[t];
+}
+
+// Removes the man of type t (the one the board holds) from sq.
+template <Color C>
+inline void RemoveManT(Position& p, int t, int sq) {
+  using namespace man_detail;
+  const Bitboard b = set_mask[sq];
+  p.men_bb[C] ^= b;
+  ToggleOccupancy(p, sq);
+  p.men_count -= 1;
+  p.board[sq] = EMPTY;
+  ToggleTypeBitboards<C>(p, t, b);
+  p.material -= C == WHITE ? kMaterialValue[t] : -kMaterialValue[t];
+  const int32_t left = (p.count[t][C] -= kCounted[t]);
+  if (left == 0) p.present[C] &= uint8_t(~kPresentBit[t]);
+  p.piece_material[C] -= kPieceMaterial[t];
+  p.officer_count[C] -= kIsOfficer[t];
+  p.minor_count[C] -= kIsMinor[t];
+  p.pawn_count -= kIsPawn[t];
+}
+
+// Moves the man of type t from `from` to the empty square `to`.
+template <Color C>
+inline void MoveManT(Position& p, int t, int from, int to) {
+  using namespace man_detail;
+  const Bitboard b = set_mask[from] | set_mask[to];
+  p.men_bb[C] ^= b;
+  p.occupied ^= b;
+  p.occupied_a1h8 ^= set_mask_a1h8[from] | set_mask_a1h8[to];
+  p.occupied_a8h1 ^= set_mask_a8h1[from] | set_mask_a8h1[to];
+  p.occupied_files ^= set_mask_files[from] | set_mask_files[to];
+  ToggleTypeBitboards<C>(p, t, b);
+  p.board[to] = p.board[from];
+  p.board[from] = EMPTY;
+}
+
+namespace man_detail {
+
+// Castling rights a move takes away, by colour: indexed by the move's piece
+// and from-square (bits 9-17 of the word), a king move takes both of its
+// side's rights and a rook leaving its corner the matching one; indexed by
+// the captured type and the to-square, taking a rook on its corner removes
+// the opponent's matching right. A promotion starts on the seventh rank and
+// a non-capture has captured type 0 (king), so the two lookups fire exactly
+// for NORMAL or CAPTURE king and rook moves, castling, and rook captures.
+struct RightsTables {
+  uint8_t by_mover[2][512];
+  uint8_t by_capture[2][8][64];
+};
+
+constexpr RightsTables MakeRightsTables() {
+  RightsTables r{};
+  for (int c = 0; c < 2; ++c) {
+    const int own = c == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
+    const int own_h = c == WHITE ? H1 : H8, own_a = c == WHITE ? A1 : A8;
+    const int opp_h = c == WHITE ? H8 : H1, opp_a = c == WHITE ? A8 : A1;
+    for (int sq = 0; sq < 64; ++sq) r.by_mover[c][(KING << 6) | sq] = uint8_t(own);
+    r.by_mover[c][(ROOK << 6) | own_h] = uint8_t(c == WHITE ? CASTLE_WK : CASTLE_BK);
+    r.by_mover[c][(ROOK << 6) | own_a] = uint8_t(c == WHITE ? CASTLE_WQ : CASTLE_BQ);
+    r.by_capture[c][ROOK][opp_h] = uint8_t(c == WHITE ? CASTLE_BK : CASTLE_WK);
+    r.by_capture[c][ROOK][opp_a] = uint8_t(c == WHITE ? CASTLE_BQ : CASTLE_WQ);
+  }
+  return r;
+}
+
+inline constexpr RightsTables kRightsLost = MakeRightsTables();
+
+}  // namespace man_detail
+
+// A capture: the victim of type v leaves `to` and the mover's man of type t
+// goes from `from` to `to`. The same end state as removing the victim and
+// then moving the man, but the occupancies change only on `from`.
+template <Color C>
+inline void CaptureManT(Position& p, int t, int v, int from, int to) {
+  using namespace man_detail;
+  constexpr Color O = Opponent(C);
+  const Bitboard f = set_mask[from], g = set_mask[to];
+  p.men_bb[O] ^= g;
+  ToggleTypeBitboards<O>(p, v, g);
+  p.men_count -= 1;
+  p.material -= O == WHITE ? kMaterialValue[v] : -kMaterialValue[v];
+  if ((p.count[v][O] -= kCounted[v]) == 0) p.present[O] &= uint8_t(~kPresentBit[v]);
+  p.piece_material[O] -= kPieceMaterial[v];
+  p.officer_count[O] -= kIsOfficer[v];
+  p.minor_count[O] -= kIsMinor[v];
+  p.pawn_count -= kIsPawn[v];
+  p.men_bb[C] ^= f | g;
+  ToggleOccupancy(p, from);
+  ToggleTypeBitboards<C>(p, t, f | g);
+  p.board[to] = uint32_t(t) + 8u * C;
+  p.board[from] = EMPTY;
+}
+
+// Takes back CaptureManT: the man returns to `from`, the victim reappears.
+template <Color C>
+inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
+  using namespace man_detail;
+  constexpr Color O = Opponent(C);
+  const Bitboard f = set_mask[from], g = set_mask[to];
+  p.men_bb[C] ^= f | g;
+  ToggleOccupancy(p, from);
+  ToggleTypeBitboards<C>(p, t, f | g);
+  p.men_bb[O] ^= g;
+  ToggleTypeBitboards<O>(p, v, g);
+  p.men_count += 1;
+  p.material += O == WHITE ? kMaterialValue[v] : -kMaterialValue[v];
+  p.count[v][O] += kCounted[v];
+  p.present[O] |= kPresentBit[v];
+  p.piece_material[O] += kPieceMaterial[v];
+  p.officer_count[O] += kIsOfficer[v];
+  p.minor_count[O] += kIsMinor[v];
+  p.pawn_count += kIsPawn[v];
+  p.board[from] = uint32_t(t) + 8u * C;
+  p.board[to] = uint32_t(v) + 8u * O;
+}
+
+namespace man_detail {
+
+// The dispatch key of a move: type in bits 0-2, piece in bits 3-5. Every
+// case below then works on compile-time types; since generators emit moves
+// grouped by type and piece, the one indirect branch predicts well.
+constexpr int Key(int type, int piece) { return type | (piece << 3); }
+inline int KeyOf(Move m) { return int(m & 7) | int((m >> 12) & 0x38); }
+
+}  // namespace man_detail
+
+template <Color C>
+inline void MakeT(Position& p, int ply, Move m) {
+  using man_detail::Key;
+  constexpr Color O = Opponent(C);
+  const int from = FromSq(m), to = ToSq(m);
+  uint8_t rights = p.castle_rights[ply];
+  if (rights)
+    rights &= uint8_t(~(man_detail::kRightsLost.by_mover[C][(m >> 9) & 511] |
+                        man_detail::kRightsLost.by_capture[C][CapturedOf(m)][to]));
+  p.castle_rights[ply + 1] = rights;
+  p.ep_state[ply + 1] = 0;
+  uint8_t& fifty = p.fifty[ply + 1];
+  const uint8_t next_fifty = uint8_t(p.fifty[ply] + 1);
+  switch (man_detail::KeyOf(m)) {
+    case Key(NORMAL, KING):
+      fifty = next_fifty;
+      MoveManT<C>(p, KING, from, to);
+      p.king_sq[C] = to;
+      break;
+    case Key(NORMAL, QUEEN):
+      fifty = next_fifty;
+      MoveManT<C>(p, QUEEN, from, to);
+      break;
+    case Key(NORMAL, ROOK):
+      fifty = next_fifty;
+      MoveManT<C>(p, ROOK, from, to);
+      break;
+    case Key(NORMAL, BISHOP):
+      fifty = next_fifty;
+      MoveManT<C>(p, BISHOP, from, to);
+      break;
+    case Key(NORMAL, KNIGHT):
+      fifty = next_fifty;
+      MoveManT<C>(p, KNIGHT, from, to);
+      break;
+    case Key(NORMAL, PAWN):
+      fifty = 0;
+      MoveManT<C>(p, PAWN, from, to);
+      break;
+    case Key(CAPTURE, KING):
+      fifty = 0;
+      CaptureManT<C>(p, KING, CapturedOf(m), from, to);
+      p.king_sq[C] = to;
+      break;
+    case Key(CAPTURE, QUEEN):
+      fifty = 0;
+      CaptureManT<C>(p, QUEEN, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, ROOK):
+      fifty = 0;
+      CaptureManT<C>(p, ROOK, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, BISHOP):
+      fifty = 0;
+      CaptureManT<C>(p, BISHOP, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, KNIGHT):
+      fifty = 0;
+      CaptureManT<C>(p, KNIGHT, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, PAWN):
+      fifty = 0;
+      CaptureManT<C>(p, PAWN, CapturedOf(m), from, to);
+      break;
+    case Key(CASTLED_KS, KING):
+      fifty = 0;
+      MoveManT<C>(p, KING, from, to);
+      MoveManT<C>(p, ROOK, to + 1, to - 1);
+      p.castled[C] += 300;
+      p.king_sq[C] = to;
+      break;
+    case Key(CASTLED_QS, KING):
+      fifty = 0;
+      MoveManT<C>(p, KING, from, to);
+      MoveManT<C>(p, ROOK, to - 2, to + 1);
+      p.castled[C] += 200;
+      p.king_sq[C] = to;
+      break;
+    case Key(PAWN_JUMP, PAWN): {
+      fifty = 0;
+      // The en passant state is set only when an enemy pawn can use it.
+      const int passed = C == WHITE ? to + 8 : to - 8;
+      if (pawn_captures[C][passed] & p.piece_bb[PAWN][O])
+        p.ep_state[ply + 1] = C == WHITE ? uint8_t((8 + FileOf(to)) << 4) : uint8_t(8 + FileOf(to));
+      MoveManT<C>(p, PAWN, from, to);
+      break;
+    }
+    case Key(ENPASSANT, PAWN):
+      fifty = 0;
+      MoveManT<C>(p, PAWN, from, to);
+      RemoveManT<O>(p, PAWN, C == WHITE ? to + 8 : to - 8);
+      break;
+    case Key(PROMOTION, QUEEN):
+    case Key(PROMOTION, ROOK):
+    case Key(PROMOTION, BISHOP):
+    case Key(PROMOTION, KNIGHT):
+      fifty = 0;
+      RemoveManT<C>(p, PAWN, from);
+      AddManT<C>(p, PieceOf(m), to);
+      break;
+    case Key(PCAPTURE, QUEEN):
+    case Key(PCAPTURE, ROOK):
+    case Key(PCAPTURE, BISHOP):
+    case Key(PCAPTURE, KNIGHT):
+      fifty = 0;
+      RemoveManT<C>(p, PAWN, from);
+      RemoveManT<O>(p, CapturedOf(m), to);
+      AddManT<C>(p, PieceOf(m), to);
+      break;
+    default:
+      // Not a move any generator writes (e.g. a pawn jump by a knight).
+      fifty = next_fifty;
+      break;
+  }
+  if constexpr (kChecks) {
+    if (!PositionIsConsistent(p)) ReportInconsistentPosition(p, "Make", m, __FILE__, __LINE__);
+  }
+}
+
+template <Color C>
+inline void UnmakeT(Position& p, int /*ply*/, Move m) {
+  using man_detail::Key;
+  constexpr Color O = Opponent(C);
+  const int from = FromSq(m), to = ToSq(m);
+  switch (man_detail::KeyOf(m)) {
+    case Key(NORMAL, KING):
+      MoveManT<C>(p, KING, to, from);
+      p.king_sq[C] = from;
+      break;
+    case Key(NORMAL, QUEEN):
+      MoveManT<C>(p, QUEEN, to, from);
+      break;
+    case Key(NORMAL, ROOK):
+      MoveManT<C>(p, ROOK, to, from);
+      break;
+    case Key(NORMAL, BISHOP):
+      MoveManT<C>(p, BISHOP, to, from);
+      break;
+    case Key(NORMAL, KNIGHT):
+      MoveManT<C>(p, KNIGHT, to, from);
+      break;
+    case Key(NORMAL, PAWN):
+    case Key(PAWN_JUMP, PAWN):
+      MoveManT<C>(p, PAWN, to, from);
+      break;
+    case Key(CAPTURE, KING):
+      UncaptureManT<C>(p, KING, CapturedOf(m), from, to);
+      p.king_sq[C] = from;
+      break;
+    case Key(CAPTURE, QUEEN):
+      UncaptureManT<C>(p, QUEEN, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, ROOK):
+      UncaptureManT<C>(p, ROOK, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, BISHOP):
+      UncaptureManT<C>(p, BISHOP, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, KNIGHT):
+      UncaptureManT<C>(p, KNIGHT, CapturedOf(m), from, to);
+      break;
+    case Key(CAPTURE, PAWN):
+      UncaptureManT<C>(p, PAWN, CapturedOf(m), from, to);
+      break;
+    case Key(CASTLED_KS, KING):
+      MoveManT<C>(p, KING, to, from);
+      MoveManT<C>(p, ROOK, to - 1, to + 1);
+      p.castled[C] -= 300;
+      p.king_sq[C] = from;
+      break;
+    case Key(CASTLED_QS, KING):
+      MoveManT<C>(p, KING, to, from);
+      MoveManT<C>(p, ROOK, to + 1, to - 2);
+      p.castled[C] -= 200;
+      p.king_sq[C] = from;
+      break;
+    case Key(ENPASSANT, PAWN):
+      MoveManT<C>(p, PAWN, to, from);
+      AddManT<O>(p, PAWN, C == WHITE ? to + 8 : to - 8);
+      break;
+    case Key(PROMOTION, QUEEN):
+    case Key(PROMOTION, ROOK):
+    case Key(PROMOTION, BISHOP):
+    case Key(PROMOTION, KNIGHT):
+      RemoveManT<C>(p, PieceOf(m), to);
+      AddManT<C>(p, PAWN, from);
+      break;
+    case Key(PCAPTURE, QUEEN):
+    case Key(PCAPTURE, ROOK):
+    case Key(PCAPTURE, BISHOP):
+    case Key(PCAPTURE, KNIGHT):
+      RemoveManT<C>(p, PieceOf(m), to);
+      AddManT<O>(p, CapturedOf(m), to);
+      AddManT<C>(p, PAWN, from);
+      break;
+    default:
+      break;
+  }
+  if constexpr (kChecks) {
+    if (!PositionIsConsistent(p)) ReportInconsistentPosition(p, "Unmake", m, __FILE__, __LINE__);
+  }
+}

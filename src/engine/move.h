@@ -36,6 +36,12 @@ void PrintMove(Move m);
 
 // One stack for the generators of every ply; callers pass index + count down.
 constexpr int kMoveStackSize = 8256;
+// Bound on the pseudo-legal moves of one position: 16 men with at most 27
+// moves each, plus two castlings.
+constexpr int kMaxMoves = 16 * 27 + 2;
+// A ply whose per-ply entries no search or perft line uses: trial makes of
+// the notation code run there.
+constexpr int kScratchPly = MAX_PLY - 2;
 extern Move move_stack[kMoveStackSize];
 extern int32_t move_order[kMoveStackSize];  // ordering scores beside the stack
 

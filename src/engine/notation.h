@@ -7,7 +7,9 @@
 
 // The writers return text in a static buffer; copy it before the next call.
 // The position must be the one the move is played in (it is made and unmade
-// to test for check, so the argument is not const).
+// to test for check, so the argument is not const). That trial make uses the
+// scratch ply kScratchPly, so the per-ply entries of the caller's plies stay
+// untouched.
 const char* MoveToSan(Position& p, Move m);
 const char* SanPrefix(Position& p, Move m);
 const char* MoveToCoordinate(Move m);
@@ -16,6 +18,11 @@ const char* MoveToSanNoCheck(Position& p, Move m);
 
 // Rewrites text in place into the comparison form.
 void NormalizeMoveText(char* text);
+
+// Does the comparison-form text `typed` name move m of position p in any
+// accepted form (SAN, long form, long form without origin rank or file,
+// coordinates)? Used by the move reader and by the text-book reader.
+bool MoveMatchesText(Position& p, Move m, const char* typed);
 
 // Reads a move typed for game position g with `side` to move; true and the
 // move when it names a legal move.
