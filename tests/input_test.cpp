@@ -154,9 +154,15 @@ TEST(Commands, SeveralCommandsInOneReadRunInOrder) {
 TEST(Commands, UnknownWordsAndUnbuiltCommands) {
   // Lookup is exact and case-sensitive; a command without a handler yet is
   // an unknown word; there is no nopost.
-  for (const char* word : {"e4", "QUIT", "Help", "nopost", "hash 1m", "xyzzy 1 2 3"}) {
-    e2e::Result r = RunConsole(std::string(word) + "\nquit\n");
-    EXPECT_EQ(e2e::CountOccurrences(r.out, kUnknown3), 1) << word;
+  std::vector<std::string> lines = {"e4", "QUIT", "Help", "nopost", "xyzzy 1 2 3"};
+  for (int i = 0; i < command_count; ++i)
+    if (!command_table[i].handler) {
+      lines.push_back(std::string(command_table[i].name) + " 1");
+      break;
+    }
+  for (const std::string& line : lines) {
+    e2e::Result r = RunConsole(line + "\nquit\n");
+    EXPECT_EQ(e2e::CountOccurrences(r.out, kUnknown3), 1) << line;
   }
 }
 
@@ -304,6 +310,10 @@ TEST(CommandTable, RowsInOrderWithSearchFlags) {
   // Aliases share their command's handler.
   EXPECT_EQ(FindCommand("quit")->handler, FindCommand("bye")->handler);
   EXPECT_EQ(FindCommand("noop")->handler, FindCommand("computer")->handler);
-  EXPECT_EQ(FindCommand("hash"), nullptr);
-  EXPECT_NE(FindCommandRow("hash"), nullptr);
+  for (int i = 0; i < command_count; ++i) {
+    EXPECT_NE(FindCommandRow(command_table[i].name), nullptr);
+    if (!command_table[i].handler) {
+      EXPECT_EQ(FindCommand(command_table[i].name), nullptr);
+    }
+  }
 }
