@@ -5,6 +5,9 @@
 #include <cstddef>
 
 #include "commands.h"
+#include "engine/eval.h"
+#include "engine/pawnhash.h"
+#include "engine/tt.h"
 
 namespace {
 
@@ -587,14 +590,14 @@ const CommandEntry command_table[] = {
     {"build-book", nullptr, kBuildBookHelp, Count(kBuildBookHelp), false},
     {"bye", QuitCommand, kByeHelp, Count(kByeHelp), false},
     {"egtb-cache", nullptr, kEgtbCacheHelp, Count(kEgtbCacheHelp), false},
-    {"eval", nullptr, kEvalHelp, Count(kEvalHelp), false},
+    {"eval", CmdEval, kEvalHelp, Count(kEvalHelp), false},
     {"eval-test", nullptr, kEvalTestHelp, Count(kEvalTestHelp), false},
     {"flip-lr", nullptr, kFlipLrHelp, Count(kFlipLrHelp), false},
     {"flip-tb", nullptr, kFlipTbHelp, Count(kFlipTbHelp), false},
     {"flip-tblr", nullptr, kFlipTblrHelp, Count(kFlipTblrHelp), false},
-    {"hash", nullptr, kHashHelp, Count(kHashHelp), false},
+    {"hash", CmdHash, kHashHelp, Count(kHashHelp), false},
     {"ics-seek", nullptr, kIcsSeekHelp, Count(kIcsSeekHelp), false},
-    {"phash", nullptr, kPhashHelp, Count(kPhashHelp), false},
+    {"phash", CmdPhash, kPhashHelp, Count(kPhashHelp), false},
     {"loadfen", nullptr, kLoadfenHelp, Count(kLoadfenHelp), false},
     {"loadpos", nullptr, kLoadfenHelp, Count(kLoadfenHelp), false},
     {"load", nullptr, kLoadfenHelp, Count(kLoadfenHelp), false},
