@@ -6,48 +6,17 @@
 
 #include <string>
 
+#include "board_test_util.h"
 #include "engine/bitboard.h"
 #include "engine/engine.h"
 #include "engine/rephash.h"
 
 namespace {
 
-// Piece placement (the first FEN field) into a Position.
-Position MakePosition(const std::string& placement) {
-  Position p{};
-  for (uint32_t& code : p.board) code = EMPTY;
-  int sq = 0;
-  for (char ch : placement) {
-    if (ch == '/') continue;
-    if (ch >= '1' && ch <= '8') {
-      sq += ch - '0';
-      continue;
-    }
-    const std::string letters = "kqrbnp";
-    const Color c = (ch >= 'a' && ch <= 'z') ? BLACK : WHITE;
-    const PieceType t = PieceType(letters.find(char(c == WHITE ? ch - 'A' + 'a' : ch)));
-    p.piece_bb[t][c] |= SquareBB(sq);
-    p.men_bb[c] |= SquareBB(sq);
-    p.occupied |= SquareBB(sq);
-    p.board[sq] = BoardCode(c, t);
-    ++p.men_count;
-    if (t == KING) {
-      p.king_sq[c] = sq;
-    } else {
-      ++p.count[t][c];
-      p.present[c] |= kPresentBit[t];
-    }
-    if (t == PAWN) {
-      p.pawns_bb |= SquareBB(sq);
-      ++p.pawn_count;
-    }
-    ++sq;
-  }
-  return p;
-}
-
+// The placement is the first FEN field; the side to move completes the FEN.
 RecognizerResult Recognize(const std::string& placement, Color side_to_move) {
-  Position p = MakePosition(placement);
+  const std::string fen = placement + (side_to_move == WHITE ? " w" : " b") + " - - 0 1";
+  const Position p = board_test::Pos(fen.c_str());
   RecognizerFn fn = engine.recognizers.Lookup(p.present[WHITE], p.present[BLACK]);
   if (fn == nullptr) return {0, 0, 0};
   return fn(p, side_to_move);
@@ -168,7 +137,7 @@ TEST_F(RecognizerTest, WrongColouredBishop) {
   const Case cases[] = {
       {"light bishop, h-pawns, king in the corner", "7k/8/8/7P/7P/8/8/KB6", kEither, kDraw},
       {"dark bishop, h-pawns", "7k/8/8/7P/7P/8/8/K1B5", kEither, kNone},
-      {"light bishop, h-pawns, king outside the corner", "8/8/6k1/7P/7P/8/8/KB6", kEither, kNone},
+      {"light bishop, h-pawns, king outside the corner", "8/8/5k2/7P/7P/8/8/KB6", kEither, kNone},
       {"light bishop, a g-pawn too", "7k/8/8/6PP/8/8/8/KB6", kEither, kNone},
       {"light bishop, a- and h-pawns", "7k/8/8/P6P/8/8/8/KB6", kEither, kNone},
       {"dark bishop, a-pawn, king in the corner", "8/1k6/8/P7/8/8/8/2B3K1", kEither, kDraw},

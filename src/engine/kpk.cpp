@@ -121,7 +121,8 @@ void SolvePawnSquare(int p, const WinSets* solved, WinSets& win) {
       if (wk == p) continue;
       const Bitboard reachable = ~(kKing.to[wk] | SquareBB(wk) | pawn_attacks);
       const Bitboard escapes = reachable & ~win[0][wk];  // includes taking the pawn
-      const Bitboard w = legal[1][wk] & ~Neighbours(escapes) & (Neighbours(reachable) | pawn_attacks);
+      const Bitboard can_move_or_in_check = Neighbours(reachable) | pawn_attacks;
+      const Bitboard w = legal[1][wk] & ~Neighbours(escapes) & can_move_or_in_check;
       if (w != win[1][wk]) {
         win[1][wk] = w;
         changed = true;
