@@ -154,19 +154,31 @@ TEST(Commands, SeveralCommandsInOneReadRunInOrder) {
 TEST(Commands, UnknownWordsAndUnbuiltCommands) {
   // Lookup is exact and case-sensitive; a command without a handler yet is
   // an unknown word; there is no nopost.
-  for (const char* word : {"e5", "QUIT", "Help", "nopost", "hash 1m", "xyzzy 1 2 3"}) {
-    e2e::Result r = RunConsole(std::string(word) + "\nquit\n");
-    EXPECT_EQ(e2e::CountOccurrences(r.out, kUnknown3), 1) << word;
+  std::vector<std::string> lines = {"e5", "QUIT", "Help", "nopost", "xyzzy 1 2 3"};
+  for (int i = 0; i < command_count; ++i)
+    if (!command_table[i].handler) {
+      lines.push_back(std::string(command_table[i].name) + " 1");
+      break;
+    }
+  for (const std::string& line : lines) {
+    e2e::Result r = RunConsole(line + "\nquit\n");
+    EXPECT_EQ(e2e::CountOccurrences(r.out, kUnknown3), 1) << line;
   }
 }
 
 TEST(Commands, IgnoredLines) {
   // "?", "." and lines of blanks do nothing at the prompt; the log shows no
   // trace of "?" and ".".
+  // The measured CPU speed differs from run to run.
+  auto without_speed = [](std::string out) {
+    const size_t at = out.find("Calculating CPU speed- ");
+    if (at != std::string::npos) out.erase(at, out.find('\n', at) - at);
+    return out;
+  };
   e2e::Result plain = RunConsole("quit\n");
   for (const char* input : {"?\nquit\n", ".\nquit\n", "   \t \nquit\n", "\n\n\nquit\n"}) {
     e2e::Result r = RunConsole(input);
-    EXPECT_EQ(r.out, plain.out) << input;
+    EXPECT_EQ(without_speed(r.out), without_speed(plain.out)) << input;
     EXPECT_EQ(r.exit_status, 0);
   }
   e2e::Result r = RunConsole("?\n.\nquit\n");
@@ -304,6 +316,10 @@ TEST(CommandTable, RowsInOrderWithSearchFlags) {
   // Aliases share their command's handler.
   EXPECT_EQ(FindCommand("quit")->handler, FindCommand("bye")->handler);
   EXPECT_EQ(FindCommand("noop")->handler, FindCommand("computer")->handler);
-  EXPECT_EQ(FindCommand("hash"), nullptr);
-  EXPECT_NE(FindCommandRow("hash"), nullptr);
+  for (int i = 0; i < command_count; ++i) {
+    EXPECT_NE(FindCommandRow(command_table[i].name), nullptr);
+    if (!command_table[i].handler) {
+      EXPECT_EQ(FindCommand(command_table[i].name), nullptr);
+    }
+  }
 }

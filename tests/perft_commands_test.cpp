@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "command_runs.h"
 #include "e2e.h"
 
 namespace {
@@ -52,14 +53,17 @@ TEST(PerftCommand, DepthTable) {
       // Black to move: five king moves, the pawn is blocked by the king.
       {"setboard 4k3/8/8/8/8/8/4p3/R3K3 b Q - 0 1\n", 2, "\n     1                 5                5\n"},
   };
-  for (const Case& c : cases) {
-    const e2e::Result r = RunLines(std::string(c.setup) + "perft " + std::to_string(c.depth) + "\n");
-    EXPECT_TRUE(Contains(r.out,
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(std::string(c.setup) + "perft " + std::to_string(c.depth) + "\n");
+  const command_runs::CaseRun run = command_runs::RunCases(lines);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& out = run.outputs[i];
+    EXPECT_TRUE(Contains(out,
                          "\n   Depth     Peft(depth)      Total Nodes\n   -----     -----------      -----------" +
-                             c.rows))
-        << r.out;
-    EXPECT_FALSE(Contains(r.out, "Divided moves count")) << r.out;
-    EXPECT_FALSE(Contains(r.out, "Total number of moves for depth")) << "not verbose";
+                             cases[i].rows))
+        << out;
+    EXPECT_FALSE(Contains(out, "Divided moves count")) << out;
+    EXPECT_FALSE(Contains(out, "Total number of moves for depth")) << "not verbose";
   }
 }
 
@@ -77,10 +81,12 @@ TEST(PerftCommand, Errors) {
       {"perft 1", level}, {"perft 32", level}, {"perft -v -3", level}, {"perft x", format},
       {"perft -v 3x", format}, {"perft -v 2 3", syntax}, {"perft", syntax},
   };
-  for (const Case& c : cases) {
-    const e2e::Result r = RunLines(std::string(c.line) + "\n");
-    EXPECT_TRUE(Contains(r.out, c.message)) << c.line << r.out;
-    EXPECT_FALSE(Contains(r.out, "Peft(depth)")) << c.line << ": nothing runs";
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(std::string(c.line) + "\n");
+  const command_runs::CaseRun run = command_runs::RunCases(lines);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(Contains(run.outputs[i], cases[i].message)) << cases[i].line << run.outputs[i];
+    EXPECT_FALSE(Contains(run.outputs[i], "Peft(depth)")) << cases[i].line << ": nothing runs";
   }
 }
 
@@ -142,9 +148,13 @@ TEST(PerfCommand, CountsAndErrors) {
       {"perf many", {"\n<< ERROR- >> The number entered was incorrect.\n"}},
       {"perf 99999999999999999", {"\n<< ERROR- >> The number entered was incorrect.\n"}},
   };
-  for (const Case& c : cases) {
-    const e2e::Result r = RunLines(std::string(c.line) + "\n");
-    for (const std::string& piece : c.expect) EXPECT_TRUE(Contains(r.out, piece)) << c.line << ": " << piece << r.out;
-    EXPECT_EQ(r.files.at("after.fen"), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
-  }
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(std::string(c.line) + "\n");
+  lines.back() += "savefen after\n";
+  const command_runs::CaseRun run = command_runs::RunCases(lines);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    for (const std::string& piece : cases[i].expect)
+      EXPECT_TRUE(Contains(run.outputs[i], piece)) << cases[i].line << ": " << piece << run.outputs[i];
+  EXPECT_EQ(e2e::CountOccurrences(run.result.out, "Running move generator perform test"), 2) << "errors run nothing";
+  EXPECT_EQ(run.result.files.at("after.fen"), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n");
 }

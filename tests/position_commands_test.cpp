@@ -1,6 +1,7 @@
 // The position commands through the real program: setboard, redraw,
 // savefen, loadfen and nextfen over files the test writes, the edit mode
-// fed by a pipe, and the three mirror commands, with their error texts.
+// fed by a pipe, the three mirror commands, with their error texts; moves
+// read at the prompt and the start-up report.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,27 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "command_runs.h"
 #include "e2e.h"
+
+using command_runs::Contains;
+using command_runs::FileText;
+using command_runs::RunCases;
+using command_runs::RunLines;
 
 namespace {
 
 const char kStart[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-e2e::Result RunLines(const std::string& input, std::map<std::string, std::string> files = {},
-                     std::vector<std::string> args = {"-xlog"}) {
-  e2e::Options o;
-  o.args = std::move(args);
-  o.input = input + "quit\n";
-  o.files = std::move(files);
-  return e2e::Run(o);
-}
-
-std::string FileText(const e2e::Result& r, const std::string& name) {
-  auto it = r.files.find(name);
-  return it == r.files.end() ? std::string("<missing>") : it->second;
-}
-
-bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 }  // namespace
 
@@ -47,17 +38,25 @@ TEST(Setboard, RedrawShowsThePosition) {
 }
 
 TEST(Setboard, WrongWordCountPrintsTheSyntax) {
-  for (const char* line : {"setboard 4k3/8/8/8/8/8/8/4K3 w - - 0",  // five words
-                           "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 9", "setboard"}) {
-    const e2e::Result r = RunLines(std::string(line) + "\nsavefen now\n");
-    EXPECT_TRUE(Contains(r.out,
+  const std::vector<std::string> lines = {
+      "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0",  // five words
+      "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1 9",
+      "setboard",
+  };
+  std::vector<std::string> cases;
+  for (size_t i = 0; i < lines.size(); ++i) cases.push_back(lines[i] + "\nsavefen now" + std::to_string(i) + "\n");
+  const command_runs::CaseRun run = RunCases(cases);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& out = run.outputs[i];
+    EXPECT_TRUE(Contains(out,
                          "\n<< ERROR >>-\n\nThe syntax for this command is 'setboard <FEN>'."
-                         "\nThe FEN encoded input should contain six fields\ncorresponding to...\n"))
-        << line;
-    EXPECT_TRUE(Contains(r.out, "\n  6. The move number for the position\n\nFor example:"
-                                "\nsetboard 2kr3r/pp1q1ppp/5n2/1Nb5/2Pp1B2/7Q/P4PPP/1R3RK1w - - 0 1"))
-        << line;
-    EXPECT_EQ(FileText(r, "now.fen"), std::string(kStart) + "\n") << line;
+                         "\nThe FEN encoded input should contain six fields\ncorresponding to...\n"
+                         "\n  1. The actual chess position encoding"))
+        << lines[i] << out;
+    EXPECT_TRUE(Contains(out, "\n  6. The move number for the position\n\nFor example:"
+                              "\nsetboard 2kr3r/pp1q1ppp/5n2/1Nb5/2Pp1B2/7Q/P4PPP/1R3RK1w - - 0 1"))
+        << lines[i];
+    EXPECT_EQ(FileText(run.result, "now" + std::to_string(i) + ".fen"), std::string(kStart) + "\n") << lines[i];
   }
 }
 
@@ -73,35 +72,29 @@ TEST(Setboard, RejectedPositionKeepsTheOldOne) {
        "\n\nWhite has the right to move, but the black king\nis in check and could be illegally captured."},
   };
   const std::string kept = "4k3/8/8/8/8/8/8/4K2R b K - 3 20";
-  for (const Case& c : cases) {
-    const e2e::Result r = RunLines("setboard " + kept + "\nsetboard " + c.fen + "\nsavefen now\n");
-    EXPECT_TRUE(Contains(r.out, "\nIllegal FEN position- " + std::string(c.message) + "\n")) << r.out;
-    EXPECT_EQ(FileText(r, "now.fen"), kept + "\n") << c.fen;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    lines.push_back("setboard " + kept + "\nsetboard " + cases[i].fen + "\nsavefen now" + std::to_string(i) + "\n");
+  const command_runs::CaseRun run = RunCases(lines);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(Contains(run.outputs[i], "\nIllegal FEN position- " + std::string(cases[i].message) + "\n"))
+        << run.outputs[i];
+    EXPECT_EQ(FileText(run.result, "now" + std::to_string(i) + ".fen"), kept + "\n") << cases[i].fen;
   }
 }
 
 TEST(Savefen, FileNames) {
-  struct Case {
-    const char* word;
-    const char* file;
-  } cases[] = {
-      {"pos", "pos.fen"},
-      {"pos.fen", "pos.fen"},
-      {"pos.fen.txt", "pos.fen.txt"},
-      {"sub/game", "sub/game.fen"},
-  };
+  // ".fen" is added unless the name holds it somewhere.
   const std::string fen = "4k3/8/8/8/8/8/8/4K2R b K - 3 20";
-  for (const Case& c : cases) {
-    e2e::Options o;
-    o.args = {"-xlog"};
-    o.directories = {"sub"};
-    o.input = "setboard " + fen + "\nsavefen " + c.word + "\nquit\n";
-    const e2e::Result r = e2e::Run(o);
-    EXPECT_EQ(FileText(r, c.file), fen + "\n") << c.word;
-    size_t fens = 0;
-    for (const auto& [name, text] : r.files) fens += text == fen + "\n";
-    EXPECT_EQ(fens, 1u) << "only " << c.file << " is written";
-  }
+  e2e::Options o;
+  o.args = {"-xlog"};
+  o.directories = {"sub"};
+  o.input = "setboard " + fen + "\nsavefen pos\nsavefen x.fen\nsavepos pos.fen.txt\nsavefen sub/game\nquit\n";
+  const e2e::Result r = e2e::Run(o);
+  std::vector<std::string> written;
+  for (const auto& [name, text] : r.files)
+    if (text == fen + "\n") written.push_back(name);
+  EXPECT_EQ(written, (std::vector<std::string>{"pos.fen", "pos.fen.txt", "sub/game.fen", "x.fen"}));
 }
 
 TEST(Savefen, Errors) {
@@ -133,19 +126,14 @@ TEST(Loadfen, StepsThroughTheFile) {
 }
 
 TEST(Loadfen, NamesAndAliases) {
-  const std::string fen = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
-  struct Case {
-    const char* command;
-    const char* file;
-  } cases[] = {
-      {"loadfen a", "a.fen"},
-      {"loadpos a.fen", "a.fen"},
-      {"load a.fen.txt", "a.fen.txt"},
-  };
-  for (const Case& c : cases) {
-    const e2e::Result r = RunLines(std::string(c.command) + "\nsavefen now\n", {{c.file, fen + "\n"}});
-    EXPECT_EQ(FileText(r, "now.fen"), fen + "\n") << c.command;
-  }
+  const std::string a = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+  const std::string b = "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1";
+  const std::string c = "r3k3/8/8/8/8/8/8/4K3 w q - 0 1";
+  const e2e::Result r = RunLines("loadfen a\nsavefen s1\nloadpos b.fen\nsavefen s2\nload c.fen.txt\nsavefen s3\n",
+                                 {{"a.fen", a + "\n"}, {"b.fen", b + "\n"}, {"c.fen.txt", c + "\n"}});
+  EXPECT_EQ(FileText(r, "s1.fen"), a + "\n");
+  EXPECT_EQ(FileText(r, "s2.fen"), b + "\n");
+  EXPECT_EQ(FileText(r, "s3.fen"), c + "\n");
 }
 
 TEST(Loadfen, Errors) {
@@ -179,8 +167,8 @@ TEST(Edit, PipedSequenceEndingInDot) {
     std::string lines;   // after "edit", up to and including "."
     std::string after;   // savefen afterwards
   } cases[] = {
-      // Cleared board, men of both colours; castling rights from the
-      // placement; the move number kept.
+      // Cleared board, men of both colours, any case; castling rights from
+      // the placement; the move number kept.
       {"4k3/8/8/8/8/8/8/4K3 w - - 7 33", "#\nKe1\nRh1\nra1\nc\nke8\nra8\nPe4\n.\n",
        "r3k3/8/8/8/4p3/8/8/R3K2R w KQq - 0 33"},
       // Blank lines are ignored, x empties a square, the side to move stays.
@@ -188,11 +176,17 @@ TEST(Edit, PipedSequenceEndingInDot) {
       // A placement that is no position is rejected and nothing changes.
       {"4k3/8/8/8/8/8/8/4K2R b K - 3 20", "xe1\n.\n", "4k3/8/8/8/8/8/8/4K2R b K - 3 20"},
   };
-  for (const Case& c : cases) {
-    const e2e::Result r = RunLines("setboard " + c.before + "\nedit\n" + c.lines + "savefen now\n");
-    EXPECT_EQ(FileText(r, "now.fen"), c.after + "\n") << c.lines << r.out;
-    EXPECT_TRUE(Contains(r.out, "\nEdit Mode- current color: WHITE> ")) << r.out;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    lines.push_back("setboard " + cases[i].before + "\nedit\n" + cases[i].lines + "savefen now" + std::to_string(i) +
+                    "\n");
+  const command_runs::CaseRun run = RunCases(lines);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(FileText(run.result, "now" + std::to_string(i) + ".fen"), cases[i].after + "\n")
+        << cases[i].lines << run.outputs[i];
+    EXPECT_TRUE(Contains(run.outputs[i], "\nEdit Mode- current color: WHITE> ")) << run.outputs[i];
   }
+  EXPECT_TRUE(Contains(run.outputs[2], "\nIllegal FEN position- the white king is missing.\n"));
 }
 
 TEST(Edit, MessagesAndPrompts) {
@@ -209,7 +203,7 @@ TEST(Edit, LinesArrivingLater) {
   e2e::Options o;
   o.args = {"-xlog"};
   e2e::Session s(o);
-  ASSERT_TRUE(s.WaitFor("ENGINE INITIALIZATION COMPLETE!!", 10000));
+  ASSERT_TRUE(s.WaitFor("ENGINE INITIALIZATION COMPLETE!!", 30000));
   s.SendLine("edit");
   ASSERT_TRUE(s.WaitFor("Edit Mode- current color: WHITE> ", 10000));
   s.SendLine("#");
@@ -244,11 +238,15 @@ TEST(Flip, Commands) {
       {"flip-lr", "r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 0 1", "r2k3r/8/8/8/3P4/8/8/R2K3R b - d3 0 1"},
       {"flip-tblr", "r3k2r/8/8/8/4P3/8/8/R3K2R b KQkq e3 0 1", "r2k3r/8/8/3p4/8/8/8/R2K3R w - d6 0 1"},
   };
-  for (const Case& c : cases) {
-    const e2e::Result r =
-        RunLines(std::string("setboard ") + c.before + "\n" + c.command + "\nsavefen now\n");
-    EXPECT_EQ(FileText(r, "now.fen"), std::string(c.after) + "\n") << c.command << " " << c.before;
-    EXPECT_FALSE(Contains(r.out, "<< ERROR >>")) << r.out;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    lines.push_back(std::string("setboard ") + cases[i].before + "\n" + cases[i].command + "\nsavefen now" +
+                    std::to_string(i) + "\n");
+  const command_runs::CaseRun run = RunCases(lines);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(FileText(run.result, "now" + std::to_string(i) + ".fen"), std::string(cases[i].after) + "\n")
+        << cases[i].command << " " << cases[i].before;
+    EXPECT_FALSE(Contains(run.outputs[i], "<< ERROR >>-")) << run.outputs[i];
   }
 }
 
@@ -264,8 +262,37 @@ TEST(StartPosition, MovesAtThePromptAreRead) {
       {"setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1\nO-O\n", 0},
       {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\nO-O\n", 1},
   };
-  for (const Case& c : cases) {
-    const e2e::Result r = RunLines(c.input);
-    EXPECT_EQ(e2e::CountOccurrences(r.out, unknown), c.unknown_count) << c.input << r.out;
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(c.input);
+  const command_runs::CaseRun run = RunCases(lines);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(e2e::CountOccurrences(run.outputs[i], unknown), cases[i].unknown_count)
+        << cases[i].input << run.outputs[i];
+}
+
+// Engine start-up: the tables are built from the configured sizes and
+// reported before the attack tables, the initial position and the speed
+// estimate, in that order.
+TEST(StartPosition, InitialisationReport) {
+  e2e::Options o;
+  o.args = {"-xlog"};
+  o.files = {{".torvorc", "hash 1m\npawn-hash 16kb\neval-hash 2m\n"}};
+  o.input = "savefen now\nquit\n";
+  const e2e::Result r = e2e::Run(o);
+  const std::vector<std::string> in_order = {
+      "\nMain hash:    65536 entries, size of each entry=  16 (1 Mbytes)",
+      "\nPawn hash:      256 entries, size of each entry=  64 (0.015625 Mbytes)",
+      "\nEval hash:   131072 entries, size of each entry=  16 (2 Mbytes)",
+      "\n Rep hash:    16384 entries, size of each entry=   8 (0.125 Mbytes)\n",
+      "\nCalculating CPU speed- time: ",
+      ", estimated NPS: ",
+      "\n\nENGINE INITIALIZATION COMPLETE!!\n",
+  };
+  size_t at = 0;
+  for (const std::string& piece : in_order) {
+    const size_t found = r.out.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << r.out;
+    at = found + piece.size();
   }
+  EXPECT_EQ(FileText(r, "now.fen"), std::string(kStart) + "\n");
 }

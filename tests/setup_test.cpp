@@ -13,7 +13,10 @@
 #include "engine/fen.h"
 #include "engine/flip.h"
 #include "engine/notation.h"
+#include "engine/evalhash.h"
+#include "engine/pawnhash.h"
 #include "engine/setup.h"
+#include "engine/tt.h"
 
 namespace {
 
@@ -133,6 +136,47 @@ TEST(SetPositionFromFen, RejectedTextChangesNothing) {
   }
   const std::string out = board_test::Captured([] { SetPositionFromFen("8/8/8/8/8/8/8/8 w - - 0 1"); });
   EXPECT_NE(out.find("the white king is missing."), std::string::npos) << out;
+}
+
+TEST(SetPositionFromFen, TablesClearedAndKeysSet) {
+  board_test::InitTables();
+  ResizeTranspositionTable(kTTMinExponent);
+  delete engine.pawn_hash;
+  engine.pawn_hash = new PawnHashTable(kPawnHashMinExponent);
+  delete engine.eval_hash;
+  engine.eval_hash = new EvalHashTable(kEvalHashMinExponent);
+
+  const char* fen = "r3k2r/pp3ppp/8/3pP3/8/8/PP3PPP/R3K2R w KQkq d6 0 1";
+  const GamePosition g = board_test::Game(fen);
+  Position p;
+  BuildPosition(g, p);
+  const HashKey pawn_key = ComputePawnKey(p.board);
+  // Entries from an earlier game, some under this position's own keys.
+  engine.tt->key = g.key;
+  engine.tt->Store(WHITE, 1234, 0, 4 * ONE_PLY, EXACT, 0, false);
+  engine.tt->entries[77].score = 5;
+  engine.pawn_hash->Store(pawn_key, kEmptyPawnRecord);
+  engine.pawn_hash->Store(HashKey(0x1234), kEmptyPawnRecord);
+  engine.eval_hash->Store(g.key, 3, 500);
+
+  ASSERT_TRUE(SetPositionFromFen(fen));
+  EXPECT_EQ(engine.tt->key, g.key);
+  EXPECT_EQ(engine.pawn_hash->key, pawn_key);
+  for (uint32_t i = 0; i < engine.tt->EntryCount() + 5; ++i) {
+    const TTEntry& e = engine.tt->entries[i];
+    ASSERT_TRUE(e.key_mid == 0 && e.key_top == 0 && e.draft == 0 && e.score == 0 && e.packed == 0) << i;
+  }
+  EXPECT_EQ(engine.pawn_hash->Probe(pawn_key), nullptr);
+  EXPECT_EQ(engine.pawn_hash->Probe(HashKey(0x1234)), nullptr);
+  Score score = 0;
+  EXPECT_FALSE(engine.eval_hash->Probe(g.key, 3, &score));
+
+  delete engine.tt;
+  delete engine.pawn_hash;
+  delete engine.eval_hash;
+  engine.tt = nullptr;
+  engine.pawn_hash = nullptr;
+  engine.eval_hash = nullptr;
 }
 
 TEST(ComputeHint, KeepsOnlyALegalPredictionForTheSideToMove) {

@@ -5,8 +5,12 @@
 #include <cstddef>
 
 #include "commands.h"
+#include "engine/eval.h"
+#include "engine/pawnhash.h"
+#include "engine/tt.h"
 #include "perft_commands.h"
 #include "position_commands.h"
+#include "see_commands.h"
 
 namespace {
 
@@ -589,14 +593,14 @@ const CommandEntry command_table[] = {
     {"build-book", nullptr, kBuildBookHelp, Count(kBuildBookHelp), false},
     {"bye", QuitCommand, kByeHelp, Count(kByeHelp), false},
     {"egtb-cache", nullptr, kEgtbCacheHelp, Count(kEgtbCacheHelp), false},
-    {"eval", nullptr, kEvalHelp, Count(kEvalHelp), false},
+    {"eval", CmdEval, kEvalHelp, Count(kEvalHelp), false},
     {"eval-test", nullptr, kEvalTestHelp, Count(kEvalTestHelp), false},
     {"flip-lr", FlipLrCommand, kFlipLrHelp, Count(kFlipLrHelp), false},
     {"flip-tb", FlipTbCommand, kFlipTbHelp, Count(kFlipTbHelp), false},
     {"flip-tblr", FlipTblrCommand, kFlipTblrHelp, Count(kFlipTblrHelp), false},
-    {"hash", nullptr, kHashHelp, Count(kHashHelp), false},
+    {"hash", CmdHash, kHashHelp, Count(kHashHelp), false},
     {"ics-seek", nullptr, kIcsSeekHelp, Count(kIcsSeekHelp), false},
-    {"phash", nullptr, kPhashHelp, Count(kPhashHelp), false},
+    {"phash", CmdPhash, kPhashHelp, Count(kPhashHelp), false},
     {"loadfen", LoadfenCommand, kLoadfenHelp, Count(kLoadfenHelp), false},
     {"loadpos", LoadfenCommand, kLoadfenHelp, Count(kLoadfenHelp), false},
     {"load", LoadfenCommand, kLoadfenHelp, Count(kLoadfenHelp), false},
@@ -609,10 +613,10 @@ const CommandEntry command_table[] = {
     {"resign", nullptr, kResignHelp, Count(kResignHelp), true},
     {"savefen", SavefenCommand, kSavefenHelp, Count(kSavefenHelp), false},
     {"savepos", SavefenCommand, kSavefenHelp, Count(kSavefenHelp), false},
-    {"see-all", nullptr, kSwapAllHelp, Count(kSwapAllHelp), false},
-    {"see", nullptr, kSwapHelp, Count(kSwapHelp), false},
-    {"swap-all", nullptr, kSwapAllHelp, Count(kSwapAllHelp), false},
-    {"swap", nullptr, kSwapHelp, Count(kSwapHelp), false},
+    {"see-all", SwapAllCommand, kSwapAllHelp, Count(kSwapAllHelp), false},
+    {"see", SwapCommand, kSwapHelp, Count(kSwapHelp), false},
+    {"swap-all", SwapAllCommand, kSwapAllHelp, Count(kSwapAllHelp), false},
+    {"swap", SwapCommand, kSwapHelp, Count(kSwapHelp), false},
     {"swindle", nullptr, kSwindleHelp, Count(kSwindleHelp), false},
     {"takeback", nullptr, kTakebackHelp, Count(kTakebackHelp), false},
     {"test", nullptr, kTestHelp, Count(kTestHelp), false},

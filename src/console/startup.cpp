@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -20,8 +21,14 @@
 #include "driver.h"
 #include "engine/attacks.h"
 #include "engine/engine.h"
+#include "engine/eval.h"
+#include "engine/evalhash.h"
+#include "engine/pawnhash.h"
 #include "engine/position.h"
+#include "engine/recognizers.h"
+#include "engine/rephash.h"
 #include "engine/setup.h"
+#include "engine/tt.h"
 #include "numbers.h"
 #include "output.h"
 #include "settings.h"
@@ -321,14 +328,26 @@ void OpenLogFile() {
 
 void InitializeEngine(const char* name) {
   engine.display_name = std::string(name) + " " + version_text;
-  // Creating the main, pawn and evaluation hash tables from the exponents
-  // joins here with their modules.
+  ResizeTranspositionTable(engine.tt_exponent);
+  delete engine.pawn_hash;
+  engine.pawn_hash = new PawnHashTable(engine.pawn_exponent);
+  delete engine.eval_hash;
+  engine.eval_hash = new EvalHashTable(engine.eval_exponent);
+  // The tables raise exponents below their smallest; the report shows what
+  // was built.
+  engine.pawn_exponent = uint8_t(std::countr_zero(engine.pawn_hash->EntryCount()));
+  engine.eval_exponent = uint8_t(std::countr_zero(engine.eval_hash->EntryCount()));
   InitKeyTables();
-  // The sizes of the four hash tables are printed here with those modules.
+  PrintMainHashSize();
+  PrintPawnHashSize();
+  PrintEvalHashSize();
+  PrintRepHashSize();
+  Print("\n");
   InitAttackTables();
-  // Tablebase access from tb_path and the endgame recognizers join here.
+  // Tablebase access from tb_path joins here with its module.
+  InitRecognizers();
   SetInitialPosition();
-  // The CPU-speed estimate, which fixes engine.poll_interval, joins here.
+  EstimateCpuSpeed();
   Print("\n\nENGINE INITIALIZATION COMPLETE!!\n");
 }
 

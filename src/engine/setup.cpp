@@ -6,14 +6,15 @@
 
 #include <cstring>
 
-#include "../console/output.h"
+#include "attacks.h"
 #include "engine.h"
+#include "evalhash.h"
 #include "fen.h"
 #include "makemove.h"
 #include "move.h"
 #include "movegen.h"
 #include "notation.h"
-#include "attacks.h"
+#include "pawnhash.h"
 #include "timecontrol.h"
 #include "tt.h"
 
@@ -21,8 +22,9 @@ namespace {
 
 // What the searches of the previous game left behind.
 void ResetSearchState() {
-  // Clearing the main, pawn and evaluation hash tables joins here with their
-  // modules.
+  if (engine.tt) engine.tt->Clear();
+  if (engine.pawn_hash) engine.pawn_hash->Clear();
+  if (engine.eval_hash) engine.eval_hash->Clear();
   engine.search_age = 0;
   engine.predicted_move = 0;
   engine.hint[0] = '\0';
@@ -93,8 +95,7 @@ bool SetPositionFromFen(const char* fen) {
   BuildPosition(g, engine.pos);
   const HashKey key = ComputeKey(engine.pos.board, engine.pos.castle_rights[0], engine.pos.ep_state[0]);
   if (engine.tt) engine.tt->key = key;
-  // The pawn key (ComputePawnKey) goes into the pawn hash table's object
-  // once that module is in.
+  if (engine.pawn_hash) engine.pawn_hash->key = ComputePawnKey(engine.pos.board);
 
   ResetSearchState();
 
