@@ -54,6 +54,8 @@ std::vector<std::string> BuildEnvironment(const Options& o, const std::string& s
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* v = getenv(name)) env[name] = v;
   env["HOME"] = scratch + "/home";
+  // The start-up speed estimate is cut short unless a test asks otherwise.
+  env.insert_or_assign("TORVO_SPEED_TEST", std::string(1, '5'));
   for (const auto& [k, v] : o.env) env[k] = Substitute(v, scratch);
   for (const std::string& k : o.unset) env.erase(k);
   std::vector<std::string> out;

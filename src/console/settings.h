@@ -20,3 +20,5 @@ extern int test_seconds;
 extern bool quit_requested;
 extern FILE* log_file;
 extern const char* const version_text;
+// Length of the start-up CPU-speed estimate in centiseconds (TORVO_SPEED_TEST).
+extern int speed_test_centiseconds;

@@ -103,6 +103,9 @@ void ReadEnvironment() {
   if (const char* v = std::getenv("TORVO_OPENING_BOOK")) book_file = v;
   if (const char* v = std::getenv("TORVO_TB_PATH")) tb_path = v;
   if (const char* v = std::getenv("TORVO_LOG_PATH")) log_dir = v;
+  // A shorter speed estimate for quick runs (tests); malformed values are ignored.
+  if (std::optional<long> cs = ReadWholeNumber(std::getenv("TORVO_SPEED_TEST")))
+    if (*cs >= 1 && *cs <= 300) speed_test_centiseconds = int(*cs);
 }
 
 std::optional<std::string> FindConfigFile() {
@@ -369,8 +372,13 @@ void Shutdown() {
   book_file.reset();
   tb_path.reset();
   log_dir.reset();
-  // Freeing the hash tables, the book and the tablebase cache joins here with
-  // their modules.
+  delete engine.tt;
+  engine.tt = nullptr;
+  delete engine.pawn_hash;
+  engine.pawn_hash = nullptr;
+  delete engine.eval_hash;
+  engine.eval_hash = nullptr;
+  // Releasing the book and the tablebase cache joins here with their modules.
   Print("\n");
   Print(" Thank you for playing.\n\n");
   XboardPrint("bye");

@@ -5,6 +5,8 @@
 // scale tables, the root preparation and the start-up CPU-speed estimate.
 #include "eval.h"
 
+#include "console/settings.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -578,7 +580,7 @@ void EstimateCpuSpeed() {
   const Color side = engine.game.empty() ? WHITE : Color(engine.Current().side & 1);
   uint64_t n = 0;
   uint32_t elapsed = 0;
-  while ((elapsed = NowCentiseconds() - start) <= 300) {
+  while ((elapsed = NowCentiseconds() - start) <= uint32_t(speed_test_centiseconds)) {
     engine.eval_hash->ClearEntry(engine.tt->key);
     Evaluate(side, 0);
     ++n;
