@@ -92,9 +92,15 @@ CommandResult ReadMoveWord(const char* word) {
   engine.infinite = false;
   if (!engine.ponder_hit) return {false, ST_PONDER_MISS};
   // Ponder hit: the search goes on as the engine's own timed search, its
-  // time counted from now.
+  // time counted from now. The time since the engine's last move was the
+  // opponent's; its clock is charged as if the move were not yet on the
+  // board, which is when the new-period rule counts it.
   uint32_t now = NowCentiseconds();
-  if (clock_mark) ChargeEngineClock(now - clock_mark);
+  if (clock_mark) {
+    --engine.current_pos;
+    ChargeOpponentClock(now - clock_mark);
+    ++engine.current_pos;
+  }
   PrepareMoveTime();
   base_time_per_move = engine.time_per_move;
   clock_mark = now;
@@ -167,6 +173,10 @@ CommandResult ProcessCommands() {
     // A quit ends the batch: later lines must not undo it.
     if (last_state == ST_QUIT) return {false, ST_QUIT};
     if (!force_mode && engine.analysis_mode && show_pv) last_state = ST_ANALYZE;
+    // So do states the main loop must act on (thinking, analysing): a later
+    // line of the same read ("go" then "ping 1") would otherwise replace
+    // them. The rest stays queued for the next round.
+    if (last_state == ST_THINK || last_state == ST_ANALYZE) return {true, last_state};
   }
 }
 

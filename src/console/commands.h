@@ -51,7 +51,9 @@ extern char* words[kMaxWords + 1];
 // inside the running search, is left in deferred_handler and the search is
 // asked to stop (ST_RUN_COMMAND). A word that is no command is read as a move
 // (ST_USER_MOVE) or reported as unknown; either ends the batch, as do an
-// empty line and quit. Otherwise the state of the last command is returned.
+// empty line, quit, and a command whose state starts thinking or analysis
+// (the lines after it stay queued). Otherwise the state of the last command
+// is returned.
 // At the end of input with nothing queued it returns quit's state.
 CommandResult ProcessCommands();
 

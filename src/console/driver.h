@@ -2,6 +2,7 @@
 // and the loop that reads and dispatches commands until the quit state.
 #pragma once
 
+#include "engine/search.h"
 #include "engine/timecontrol.h"
 #include "engine/types.h"
 
@@ -24,6 +25,16 @@ extern int state;            // current main-loop state
 extern bool force_mode;      // the engine makes no moves of its own
 extern Move user_move;       // the move parsed by the command processor
 extern Move predicted_move;  // copy of the predicted move while pondering
+extern SearchResult search_result;  // what the last search returned
+extern int game_state;              // last result of the game-state test
 
 // Executes states until quit_requested is set.
 void RunMainLoop();
+
+// Prints the end of the game, records the result for the PGN record and
+// sends it to the Xboard interface; `code` is a game-state test result.
+void AnnounceGameOver(int code);
+
+// Console: writes the game into the log and asks whether to play again
+// (ST_READY with a new game, or ST_QUIT). Xboard: ST_READY at once.
+int AskPlayAgain();

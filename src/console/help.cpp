@@ -5,6 +5,7 @@
 #include "driver.h"
 #include "input.h"
 #include "output.h"
+#include "settings.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ constexpr int kPageLines = 20;
 // is not read again as a command.
 void WaitForEnter() {
   std::fflush(nullptr);
+  // An interface sends no key presses: its next line is a command.
+  if (xboard_mode) return;
   NextInputLine();
 }
 

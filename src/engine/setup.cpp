@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "../console/pgn.h"
 #include "attacks.h"
 #include "engine.h"
 #include "evalhash.h"
@@ -78,8 +79,8 @@ bool SetPositionFromFen(const char* fen) {
     return false;
   }
 
-  // The PGN game header and its move list are reset here once the game
-  // record module is in (ResetGameHeader).
+  // A new game: fresh PGN header and move list.
+  ResetGameHeader();
   engine.game.clear();
   g.score = 0;
   if (g.side == BLACK) {

@@ -1,0 +1,130 @@
+// The PGN record of the current game: header defaults, the move list kept
+// alongside the game record, and the writer that puts the game into the log
+// framed by "--START PGN" and "--END PGN".
+#include "pgn.h"
+
+#include <cstdio>
+
+#include "engine/engine.h"
+#include "engine/move.h"
+#include "settings.h"
+
+GameHeader game_header;
+int pgn_games_written = 0;
+
+namespace {
+
+std::string TimeControlText() {
+  char text[64];
+  switch (engine.search_type) {
+    case SEARCH_CONVENTIONAL:
+      std::snprintf(text, sizeof text, "%d/%ld", engine.moves_per_control, long(engine.base_time / 100));
+      break;
+    case SEARCH_INCREMENT:
+      std::snprintf(text, sizeof text, "%ld+%ld", long(engine.base_time / 100), long(engine.increment / 100));
+      break;
+    default:
+      std::snprintf(text, sizeof text, "%ld sec/move", long(engine.fixed_time / 100));
+      break;
+  }
+  return text;
+}
+
+// The comment that says how the engine chose the move; none for the user's.
+std::string Comment(const PgnMove& m) {
+  char text[48] = "";
+  switch (m.kind) {
+    case PGN_BOOK: return "{book} ";
+    case PGN_FORCED: return "{forced} ";
+    case PGN_TABLEBASE: std::snprintf(text, sizeof text, "{egtb:%d} ", m.score); break;
+    case PGN_SEARCHED: std::snprintf(text, sizeof text, "{%d,%d} ", m.score, m.depth); break;
+    default: break;
+  }
+  return text;
+}
+
+}  // namespace
+
+void ResetGameHeader() {
+  const int round = game_header.round;
+  game_header = GameHeader{};
+  game_header.round = round;
+  game_header.time_control = TimeControlText();
+}
+
+void AppendPgnMove(Move move, const char* san, HashKey key, int32_t score, int32_t depth, uint8_t kind) {
+  game_header.moves.push_back(PgnMove{move, san ? san : "", key, score, depth, kind});
+}
+
+void RemoveLastPgnMove() {
+  if (!game_header.moves.empty()) game_header.moves.pop_back();
+}
+
+void SetResult(const char* result, const char* comment) {
+  game_header.result = result ? result : "";
+  game_header.result_comment = comment ? comment : "";
+}
+
+void WritePgnHeader(FILE* file) {
+  if (!file) return;
+  game_header.round = ++pgn_games_written;
+  const GameHeader& h = game_header;
+  std::fprintf(file, "\n\n--START PGN\n");
+  std::fprintf(file, "\n[Event \"%s\"]", h.event.c_str());
+  if (!h.site.empty()) std::fprintf(file, "\n[Site \"%s\"]", h.site.c_str());
+  std::fprintf(file, "\n[Date \"%s\"]", h.date.c_str());
+  std::fprintf(file, "\n[Round \"%d\"]", h.round);
+  std::fprintf(file, "\n[White \"%s\"]", h.white.c_str());
+  std::fprintf(file, "\n[Black \"%s\"]", h.black.c_str());
+  std::fprintf(file, "\n[Result \"%s\"]", h.result.c_str());
+  if (h.white_elo != 0) std::fprintf(file, "\n[WhiteElo \"%d\"]", h.white_elo);
+  if (h.black_elo != 0) std::fprintf(file, "\n[BlackElo \"%d\"]", h.black_elo);
+  std::fprintf(file, "\n[TimeControl \"%s\"]", h.time_control.c_str());
+  std::fflush(file);
+}
+
+void WritePgnMoves(FILE* file, bool comments) {
+  const std::vector<PgnMove>& moves = game_header.moves;
+  if (!file || moves.empty()) return;
+  // Plies are counted so that an even count is a White move.
+  int ply = 0;
+  std::string line;
+  if (ColorOf(moves.front().move) == BLACK) {
+    ply = 1;
+    line = "1... ";
+  } else {
+    line = "1. ";
+  }
+  std::fputs("\n\n", file);
+  for (const PgnMove& m : moves) {
+    std::string token;
+    if (ply % 2 == 0 && ply > 0) token = std::to_string(ply / 2 + 1) + ". ";
+    token += m.san + " ";
+    if (comments) token += Comment(m);
+    if (!line.empty() && line.size() + token.size() > kPgnLineLength) {
+      std::fputs(line.c_str(), file);
+      std::fputc('\n', file);
+      line.clear();
+    }
+    line += token;
+    ++ply;
+  }
+  std::fputs(line.c_str(), file);
+  std::fprintf(file, "\n%s %s", game_header.result.c_str(), game_header.result_comment.c_str());
+  std::fputs("\n\n--END PGN\n", file);
+  std::fflush(file);
+}
+
+void WriteGameToLog() {
+  if (!logging || !log_file || game_header.moves.empty()) return;
+  // An interface sets the time control after the new game has begun.
+  game_header.time_control = TimeControlText();
+  WritePgnHeader(log_file);
+  WritePgnMoves(log_file, true);
+}
+
+std::string PgnDate(const std::tm& date) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d.%02d.%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
+  return text;
+}

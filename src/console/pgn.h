@@ -1,0 +1,71 @@
+// The game in Portable Game Notation: the header of tags and the list of
+// moves played, each with how the engine chose it, written into the log at
+// the end of a game between marker lines.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/types.h"
+
+// How a move of the list was chosen.
+constexpr uint8_t PGN_SEARCHED = 1;
+constexpr uint8_t PGN_USER = 2;
+constexpr uint8_t PGN_BOOK = 3;
+constexpr uint8_t PGN_FORCED = 4;
+constexpr uint8_t PGN_TABLEBASE = 5;
+
+struct PgnMove {
+  Move move = 0;
+  std::string san;
+  HashKey key = 0;  // of the position before the move
+  int32_t score = 0;  // White's point of view
+  int32_t depth = 0;
+  uint8_t kind = PGN_USER;
+};
+
+struct GameHeader {
+  int round = 0;
+  int white_elo = 0;
+  int black_elo = 0;
+  std::string event = "Computer chess game";
+  std::string site;
+  std::string date;
+  std::string white;
+  std::string black;
+  std::string result = "*";
+  std::string result_comment;
+  std::string time_control;
+  std::vector<PgnMove> moves;
+};
+
+extern GameHeader game_header;
+
+// Lines of the move text are at most this long (a longer single move token
+// stands alone on its line).
+constexpr size_t kPgnLineLength = 70;
+
+// Defaults for a new game, an empty move list and the time-control tag of
+// the current time control.
+void ResetGameHeader();
+void AppendPgnMove(Move move, const char* san, HashKey key, int32_t score, int32_t depth, uint8_t kind);
+void RemoveLastPgnMove();
+void SetResult(const char* result, const char* comment);
+
+// Both write nothing when `file` is null. The header counts the games
+// written in this run and takes that count as its round.
+void WritePgnHeader(FILE* file);
+void WritePgnMoves(FILE* file, bool comments);
+
+// Header and moves into the log file, when logging is on, a log is open and
+// the game has moves.
+void WriteGameToLog();
+
+// Local calendar date as YYYY.MM.DD.
+std::string PgnDate(const std::tm& date);
+
+// Games written so far in this run (tests set it back).
+extern int pgn_games_written;
