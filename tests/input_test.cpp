@@ -181,9 +181,11 @@ TEST(Commands, IgnoredLines) {
     EXPECT_EQ(without_speed(r.out), without_speed(plain.out)) << input;
     EXPECT_EQ(r.exit_status, 0);
   }
+  // A command line is logged right after the prompt.
   e2e::Result r = RunConsole("?\n.\nquit\n");
-  EXPECT_EQ(r.Log(0).find("? "), std::string::npos);
-  EXPECT_EQ(r.Log(0).find(". "), std::string::npos);
+  EXPECT_NE(r.Log(0).find("<1> quit "), std::string::npos) << r.Log(0);
+  EXPECT_EQ(r.Log(0).find("> ? "), std::string::npos);
+  EXPECT_EQ(r.Log(0).find("> . "), std::string::npos);
 }
 
 TEST(Commands, LongLines) {

@@ -155,7 +155,10 @@ TEST_F(Poll, EndOfInputStopsPonderingAndQuits) {
 }
 
 TEST_F(Poll, MainLoopRunsTheDeferredCommandAfterTheSearch) {
-  Analysis();
+  // Pondering, so that the loop reads input after the command instead of
+  // analysing again; Xboard mode, so it shows no board.
+  Pondering();
+  xboard_mode = true;
   StdinPipe in;
   ASSERT_TRUE(in.Write("sd 5\n"));
   testing::internal::CaptureStdout();

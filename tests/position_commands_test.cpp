@@ -194,8 +194,10 @@ TEST(Edit, MessagesAndPrompts) {
   EXPECT_TRUE(Contains(r.out, "\nEdit Mode- current color: WHITE> ERROR- Unknown square\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "\nEdit Mode- current color: WHITE> ERROR- I don't understand that command.\n"));
   EXPECT_TRUE(Contains(r.out, "\nEdit Mode- current color: BLACK> ERROR- Unknown square\n"));
-  // A redraw after every line but the last.
-  EXPECT_EQ(e2e::CountOccurrences(r.out, "\n     r n b q k b n r "), 4) << r.out;
+  // A redraw after every line but the last (the board before the first
+  // prompt comes earlier).
+  const std::string edit = r.out.substr(std::min(r.out.size(), r.out.find("\nEdit Mode")));
+  EXPECT_EQ(e2e::CountOccurrences(edit, "\n     r n b q k b n r "), 4) << r.out;
 }
 
 // An interface sends the edit lines one by one, waiting in between.
@@ -251,7 +253,8 @@ TEST(Flip, Commands) {
 }
 
 // With a position set up at start-up, a legal move typed at the prompt is
-// read as a move, not reported as an unknown word; an illegal one is.
+// read as a move, not reported as an unknown word; an illegal one is. Each
+// case starts a new game in force mode, so the engine does not reply.
 TEST(StartPosition, MovesAtThePromptAreRead) {
   const std::string unknown = "\n\nERROR- Unrecognized command(3)";
   struct Case {
@@ -263,7 +266,7 @@ TEST(StartPosition, MovesAtThePromptAreRead) {
       {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 0 1\nO-O\n", 1},
   };
   std::vector<std::string> lines;
-  for (const Case& c : cases) lines.push_back(c.input);
+  for (const Case& c : cases) lines.push_back(std::string("new\nforce\n") + c.input);
   const command_runs::CaseRun run = RunCases(lines);
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(e2e::CountOccurrences(run.outputs[i], unknown), cases[i].unknown_count)
