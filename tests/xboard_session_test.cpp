@@ -1,0 +1,427 @@
+// Protocol transcripts: the program in Xboard mode driven line by line as an
+// interface drives it, with what it answers and when (features, pong,
+// moves, results, analysis status, pondering), the game written into the
+// log, and malformed lines that must leave it answering.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command_runs.h"
+#include "e2e.h"
+
+using command_runs::Contains;
+
+namespace {
+
+const char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The engine in Xboard mode from its first line on.
+class Engine {
+ public:
+  explicit Engine(std::vector<std::string> args = {"-xboard"}) : session_(Options(std::move(args))) {
+    first_line_ = session_.ReadLine(30000).value_or("<none>");
+  }
+  const std::string& FirstLine() const { return first_line_; }
+
+  void Send(const std::string& lines) { session_.Send(lines); }
+  std::optional<std::string> Line(int timeout_ms = 10000) { return session_.ReadLine(timeout_ms); }
+
+  // Reads lines until one begins with `prefix`; the lines before it are
+  // kept in skipped().
+  std::optional<std::string> LineStarting(const std::string& prefix, int timeout_ms = 20000) {
+    skipped_.clear();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                               .count());
+      if (left <= 0) return std::nullopt;
+      std::optional<std::string> line = session_.ReadLine(left);
+      if (!line) return std::nullopt;
+      if (StartsWith(*line, prefix)) return line;
+      skipped_.push_back(*line);
+    }
+  }
+  const std::vector<std::string>& skipped() const { return skipped_; }
+
+  // Sends ping n and waits for its pong: everything sent before has run.
+  bool Sync(int n = 999, int timeout_ms = 20000) {
+    Send("ping " + std::to_string(n) + "\n");
+    return LineStarting("pong " + std::to_string(n), timeout_ms).has_value();
+  }
+  std::string File(const std::string& name) const { return ReadFile(session_.Scratch() + "/" + name); }
+  std::string Log() const { return File("torvolog.000"); }
+  int Quit() {
+    Send("quit\n");
+    return session_.Wait(20000);
+  }
+  e2e::Session& session() { return session_; }
+
+ private:
+  static e2e::Options Options(std::vector<std::string> args) {
+    e2e::Options o;
+    o.args = std::move(args);
+    return o;
+  }
+  e2e::Session session_;
+  std::string first_line_;
+  std::vector<std::string> skipped_;
+};
+
+}  // namespace
+
+TEST(XboardProtocol, FeatureLines) {
+  Engine e;
+  EXPECT_EQ(e.FirstLine(), "feature done=0");
+  // Version 1 gets no feature lines.
+  e.Send("protover 1\nping 1\n");
+  EXPECT_EQ(e.Line(), "pong 1");
+  e.Send("protover 2\nping 2\n");
+  EXPECT_EQ(e.Line(), "");
+  EXPECT_EQ(e.Line(), "feature ping=1 setboard=1 playother=0 colors=0 san=1");
+  EXPECT_EQ(e.Line(), "feature sigint=0 sigterm=1");
+  EXPECT_EQ(e.Line(), "feature usermove=0 time=1 draw=0 reuse=1 analyze=1");
+  const std::string name = e.Line().value_or("");
+  EXPECT_TRUE(std::regex_match(name, std::regex("feature myname=\"[A-Za-z]+ [0-9.]+\""))) << name;
+  EXPECT_EQ(e.Line(), "feature variants=\"normal\" name=1 ics=1 pause=0");
+  EXPECT_EQ(e.Line(), "feature done=1");
+  EXPECT_EQ(e.Line(), "pong 2");
+  e.Send("accepted ping\nrejected san\nprotover x\nprotover\nping 3\n");
+  EXPECT_EQ(e.Line(), "pong 3");
+  EXPECT_EQ(e.Quit(), 0);
+  EXPECT_EQ(e.Line(), "bye");
+  EXPECT_TRUE(Contains(e.Log(), "\nWhere <n> donates the xboard protocol supported.\nUnfortunately, it appears"));
+}
+
+TEST(XboardProtocol, XboardCommandSwitchesTheMode) {
+  Engine e({"-xlog"});
+  e.Send("xboard\nprotover 2\n");
+  ASSERT_TRUE(e.LineStarting("feature done=1"));
+  e.Send("redraw\nping 4\n");
+  EXPECT_EQ(e.Line(), "pong 4");  // no board in Xboard mode
+}
+
+TEST(XboardProtocol, PongAtOnceDuringAnalysis) {
+  Engine e;
+  e.Send("new\nanalyze\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto sent = std::chrono::steady_clock::now();
+  e.Send("ping 7\n");
+  EXPECT_EQ(e.Line(5000), "pong 7");
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3));
+  e.Send("exit\n");
+  EXPECT_TRUE(e.Sync(8));
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(XboardProtocol, PongAfterTheMoveWhileThinking) {
+  Engine e;
+  // In one write: "go" must not be lost to the ping after it.
+  e.Send("new\nst 1\ngo\nping 5\n");
+  std::optional<std::string> move = e.Line(20000);
+  ASSERT_TRUE(move);
+  EXPECT_TRUE(StartsWith(*move, "move ")) << *move;
+  EXPECT_EQ(e.Line(), "pong 5");
+  // Sent while the engine thinks: answered after its move.
+  e.Send("new\nst 2\ngo\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  e.Send("ping 6\n");
+  move = e.Line(20000);
+  ASSERT_TRUE(move);
+  EXPECT_TRUE(StartsWith(*move, "move ")) << *move;
+  EXPECT_EQ(e.Line(), "pong 6");
+}
+
+TEST(XboardProtocol, QuestionMarkMovesNow) {
+  Engine e;
+  e.Send("new\nst 120\ngo\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto sent = std::chrono::steady_clock::now();
+  e.Send("?\n");
+  std::optional<std::string> move = e.Line(20000);
+  ASSERT_TRUE(move);
+  EXPECT_TRUE(StartsWith(*move, "move ")) << *move;
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
+}
+
+TEST(XboardProtocol, ForceMovesThenGo) {
+  Engine e;
+  e.Send("new\nst 1\nforce\ne4\ne5\ngo\n");
+  std::optional<std::string> move = e.LineStarting("move ");
+  ASSERT_TRUE(move);
+  e.Send("savefen now\n");
+  ASSERT_TRUE(e.Sync());
+  // White's second move was played on top of 1. e4 e5.
+  const std::string fen = e.File("now.fen");
+  EXPECT_TRUE(std::regex_search(fen, std::regex(" b KQkq - [0-9]+ 2\n$"))) << fen << *move;
+  EXPECT_TRUE(Contains(e.Log(), "\nMy move to Xboard: " + move->substr(5) + "\n"));
+}
+
+TEST(XboardProtocol, SetboardThenGoMates) {
+  Engine e;
+  e.Send("new\nst 2\nsetboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo\n");
+  EXPECT_EQ(e.Line(20000), "move Ra8+");
+  EXPECT_EQ(e.Line(), "1-0 {White mates}");
+}
+
+TEST(XboardProtocol, StalemateResult) {
+  Engine e;
+  e.Send("new\nsetboard 7k/5K2/8/8/8/8/8/6Q1 w - - 0 1\nforce\nQg6\n");
+  EXPECT_EQ(e.Line(), "1/2-1/2 {Stalemate}");
+  ASSERT_TRUE(e.Sync());
+  EXPECT_TRUE(Contains(e.Log(), "\nGAME-OVER!! BLACK is stalemated."));
+}
+
+TEST(XboardProtocol, UndoAndRemove) {
+  Engine e;
+  e.Send("new\nforce\ne4\ne5\nNf3\nundo\nsavefen a\nremove\nsavefen b\nundo\nundo\nsavefen c\n");
+  ASSERT_TRUE(e.Sync());
+  EXPECT_EQ(e.File("a.fen"), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2\n");
+  EXPECT_EQ(e.File("b.fen"), std::string(kStartFen) + "\n");
+  EXPECT_EQ(e.File("c.fen"), std::string(kStartFen) + "\n");
+}
+
+TEST(XboardProtocol, AnalyzeAMoveAndExit) {
+  Engine e;
+  e.Send("new\npost\nanalyze\n");
+  ASSERT_TRUE(e.LineStarting("4 "));  // an iteration of the analysis
+  e.Send(".\n");
+  std::optional<std::string> status = e.LineStarting("stat01: ");
+  ASSERT_TRUE(status);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(*status, m, std::regex("stat01: (\\d+) (\\d+) (\\d+) (\\d+) 20 \\S+"))) << *status;
+  EXPECT_GE(std::stoi(m[3]), 2);  // depth
+  EXPECT_LE(std::stoi(m[4]), 20);  // root moves still to search
+  // A move is played and the analysis goes on from the new position.
+  e.Send("e4\n");
+  std::optional<std::string> line = e.LineStarting("3 ");
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(Contains(*line, " 1. ... ")) << *line;
+  e.Send("exit\nsavefen now\n");
+  ASSERT_TRUE(e.Sync());
+  EXPECT_EQ(e.File("now.fen"), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n");
+  // After exit the engine stays quiet.
+  e.Send("ping 10\n");
+  EXPECT_EQ(e.Line(), "pong 10");
+}
+
+TEST(XboardProtocol, ResultWritesTheGameIntoTheLog) {
+  Engine e;
+  e.Send("new\nrating 2500 2400\nics chess.example\nname Some One\nforce\ne4\ne5\nresult 1/2-1/2 {Draw agreed}\n");
+  ASSERT_TRUE(e.Sync());
+  // No moves, no game.
+  e.Send("new\nresult 1-0 {nothing}\n");
+  ASSERT_TRUE(e.Sync(2));
+  const std::string log = e.Log();
+  EXPECT_EQ(e2e::CountOccurrences(log, "\n--START PGN\n"), 1) << log;
+  const size_t start = log.find("\n\n--START PGN\n");
+  ASSERT_NE(start, std::string::npos) << log;
+  const std::string pgn = log.substr(start, log.find("\n--END PGN\n") + 11 - start);
+  EXPECT_TRUE(std::regex_search(pgn, std::regex("\n\\[Site \"chess.example\"\\]\n\\[Date \"\\d{4}\\.\\d\\d\\.\\d\\d\"\\]"
+                                                "\n\\[Round \"1\"\\]\n\\[White \"Some One\"\\]\n\\[Black \"[A-Za-z]+ ")))
+      << pgn;
+  EXPECT_TRUE(Contains(pgn, "\n[Result \"1/2-1/2\"]\n[WhiteElo \"2400\"]\n[BlackElo \"2500\"]\n[TimeControl \"30 sec/move\"]"))
+      << pgn;
+  EXPECT_TRUE(Contains(pgn, "\n\n1. e4 e5 \n1/2-1/2 {Draw agreed} \n\n--END PGN\n")) << pgn;
+}
+
+TEST(XboardProtocol, IncrementGameThenGo) {
+  Engine e;
+  e.Send("new\nlevel 0 5 3\ntime 700\notim 700\ngo\n");
+  const auto sent = std::chrono::steady_clock::now();
+  std::optional<std::string> move = e.LineStarting("move ", 20000);
+  ASSERT_TRUE(move);
+  // Less than 8 seconds left: half the increment, 1.5 seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(8));
+  ASSERT_TRUE(e.Sync());
+  const std::string log = e.Log();
+  EXPECT_TRUE(Contains(log, "\n timeN= 700\notimeN= 700\n")) << log;
+  EXPECT_TRUE(Contains(log, "setting time/move to 1/2 the increment: 1.5")) << log;
+}
+
+TEST(XboardProtocol, WhiteInMidGameDiscardsTheRecord) {
+  Engine e;
+  e.Send("new\nforce\ne4\ne5\nwhite\nundo\nsavefen w\nresult 1-0 {none}\n");
+  ASSERT_TRUE(e.Sync());
+  EXPECT_EQ(e.File("w.fen"), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1\n");
+  EXPECT_FALSE(Contains(e.Log(), "--START PGN"));
+  // black: Black to move, move number 1, the engine plays White.
+  e.Send("black\nsavefen b\n");
+  ASSERT_TRUE(e.Sync(2));
+  EXPECT_EQ(e.File("b.fen"), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n");
+}
+
+TEST(ConsoleProtocolCommands, WhiteMakesTheEnginePlayBlack) {
+  // After white the record restarts at move 1 and the engine answers as
+  // Black.
+  const e2e::Result r = command_runs::RunLines("sd 2\ne4\nwhite\nsavefen w\nd4\n");
+  EXPECT_EQ(e2e::CountOccurrences(r.out, "\n1. ... "), 2) << r.out;
+  EXPECT_TRUE(std::regex_search(command_runs::FileText(r, "w.fen"), std::regex(" w KQkq - 0 1\n$")));
+}
+
+TEST(ConsoleProtocolCommands, TextsAtTheConsole) {
+  struct Case {
+    const char* line;
+    const char* text;
+  } cases[] = {
+      {"rating 2400 2600", "\ncontempt factor= 0.05 pawns"},
+      {"rating 2400 2430", "\ncontempt factor= 0.00 pawns"},
+      {"rating 2400", "\nERROR- The syntax for this command is:\n\n   rating xxxx yyyy\n"},
+      {"rating x 2400", "\nERROR- The format of the engine's rating is incorrect"},
+      {"rating 2400 2e3", "\nERROR- The format of the opponent's rating is incorrect"},
+      {"protover 2", "\nXBOARD: PROTOCOL Ver.: 2 \"protover2\" command"},
+      // protover 2 above set the version.
+      {"ping 12", "\nXBOARD: PROTOCOL Ver.: 2 \"ping 12\" command"},
+      {"ping", "\nERROR- the ping command is not correct.\n"},
+      {"accepted san", "\nXBOARD: PROTOCOL Ver.: 2 \"accepted\" command"},
+      {"hard", "\nPondering turned ON"},
+      {"easy", "\nPondering turned OFF"},
+      {"post", "\nPrincipal variation display turned ON"},
+      {"bk", "\nOpening book was NOT loaded.\n"},
+      {"hint", "\nHint: 1 ???\n"},
+      {"name Some One", "\nOpponent's name: Some One "},
+      {"ics chess.example", "\nICS host: chess.example\n"},
+      {"ics", "\n   ics \"ICS HOSTNAME\"\n"},
+      {"ics-seek 5", "\nThis syntax for this command is 'ics-seek <t> <inc>',"},
+      {"ics-seek x 3", "\n<< ERROR- >> The time value entered was incorrect.\n"},
+      {"ics-seek 5 y", "\n<< ERROR- >> The increment value entered was incorrect.\n"},
+      {"analyze", "\nAnalysis mode enabled."},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(std::string(c.line) + (std::string(c.line) == "analyze" ? "\nexit\n" : "\n"));
+  const command_runs::CaseRun run = command_runs::RunCases(lines);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_TRUE(Contains(run.outputs[i], cases[i].text)) << cases[i].line << run.outputs[i];
+  EXPECT_TRUE(Contains(run.outputs.back(), "\nAnalysis mode disabled.\n"));
+}
+
+TEST(XboardProtocol, InformationTexts) {
+  Engine e;
+  e.Send("bk\nics-seek 5 3\nics -\n");
+  std::optional<std::string> engine_line = e.Line();
+  ASSERT_TRUE(engine_line);
+  EXPECT_TRUE(StartsWith(*engine_line, "\tEngine: ")) << *engine_line;
+  EXPECT_EQ(e.Line(), "\tOpening book was not loaded");
+  EXPECT_EQ(e.Line(), "\t ");
+  EXPECT_EQ(e.Line(), "tellics seek 5 3");
+  ASSERT_TRUE(e.Sync());
+  // A hint once a search has predicted a reply.
+  e.Send("new\npost\nst 1\ngo\n");
+  ASSERT_TRUE(e.LineStarting("move "));
+  e.Send("hint\n");
+  EXPECT_EQ(e.Line(), "");
+  std::optional<std::string> hint = e.Line();
+  ASSERT_TRUE(hint);
+  EXPECT_TRUE(std::regex_match(*hint, std::regex("Hint: [a-hKQRBNO][a-h1-8x=+O-]*"))) << *hint;
+}
+
+TEST(XboardProtocol, PonderHitAndMiss) {
+  Engine e;
+  e.Send("new\nhard\npost\nst 1\ngo\n");
+  ASSERT_TRUE(e.LineStarting("move "));
+  // Pondering starts on the predicted reply, which the interface is told.
+  std::optional<std::string> hint = e.LineStarting("Hint: ");
+  ASSERT_TRUE(hint);
+  const std::string predicted = hint->substr(6);
+  // pong at once while pondering
+  e.Send("ping 20\n");
+  EXPECT_TRUE(e.LineStarting("pong 20", 5000));
+  // The predicted move: the ponder search goes on as the engine's search.
+  e.Send(predicted + "\n");
+  std::optional<std::string> reply = e.LineStarting("move ", 20000);
+  ASSERT_TRUE(reply) << predicted;
+  // Another move than the one predicted: a fresh search.
+  hint = e.LineStarting("Hint: ");
+  ASSERT_TRUE(hint);
+  const std::string other = hint->substr(6) == "a6" ? "h6" : "a6";
+  e.Send(other + "\n");
+  ASSERT_TRUE(e.LineStarting("move ", 20000));
+  e.Send("force\nsavefen now\n");
+  ASSERT_TRUE(e.Sync());
+  // Five plies: the engine's first move, the hit, its reply, a6/h6, its reply.
+  EXPECT_TRUE(std::regex_search(e.File("now.fen"), std::regex(" b [KQkq-]+ [a-h1-8-]+ \\d+ 3\n$")))
+      << e.File("now.fen");
+  EXPECT_FALSE(Contains(e.Log(), "Unrecognized")) << e.Log();
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(XboardProtocol, MalformedLinesNeverStopTheAnswers) {
+  const std::vector<std::string> lines = {
+      "foo",
+      "ping",
+      "ping x",
+      "ping 99999999999999999999",
+      "ping 1 2",
+      "protover 2 3",
+      "level",
+      "level a b c",
+      "level 40 x:y 0",
+      "time -5",
+      "time",
+      "otim abc",
+      "st -1",
+      "sd 99",
+      "sd",
+      "rating 1",
+      "rating a b",
+      "ics",
+      "ics-seek 1",
+      "resign x y",
+      "resign 1",
+      "setboard garbage",
+      "setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+      "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",
+      "usermove e4",
+      "e9e4",
+      "Qxh9",
+      "O-O-O-O",
+      "result",
+      "name",
+      "undo",
+      "remove",
+      "help",
+      "help sd",
+      // Edit mode takes the lines up to ".".
+      "edit\nKz9\nwhat\n.",
+      ".",
+      std::string(600, 'x'),
+      std::string(300, ' ') + "ping",
+      std::string("\x01\x02\xff\xfe\x80 \x7f", 8),
+      std::string("pi\0ng 3", 7),
+      "\t\t",
+      "\r",
+      "white x y z",
+      "bk extra",
+  };
+  Engine e;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    e.Send(lines[i] + "\n");
+    ASSERT_TRUE(e.Sync(int(i))) << "after line " << i;
+  }
+  // Some of them during an analysis (each line that stops the search costs
+  // a restart, so not all).
+  e.Send("new\nanalyze\n");
+  std::string some;
+  for (size_t i = 0; i < lines.size(); i += 4) some += lines[i] + "\n";
+  some += lines[lines.size() - 6] + "\n" + lines[lines.size() - 8] + "\n";
+  e.Send(some);
+  e.Send("new\nanalyze\n");
+  EXPECT_TRUE(e.Sync(1000, 30000));
+  e.Send("exit\nnew\nst 1\ngo\n");
+  EXPECT_TRUE(e.LineStarting("move ", 20000));
+  EXPECT_EQ(e.Quit(), 0);
+  EXPECT_TRUE(e.session().Errors().find("runtime error") == std::string::npos) << e.session().Errors();
+}
