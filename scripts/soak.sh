@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Soak run (not part of the tests): many games of Torvo against phalanx under
+# the xboard interface at 40 moves in 30 seconds, from varied openings, each
+# opening played with both colours. Reports every game, the terminations
+# (illegal moves, time forfeits, engines lost) and Torvo's score.
+#
+#   scripts/soak.sh [torvo binary] [games] [parallel matches] [fen file]
+#
+# Defaults: build/release/torvo, 50 games, a third of the cores. Without a
+# FEN file the openings below are used (made into positions by Torvo
+# itself); a FEN file, one position a line, replaces them.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+torvo=$(readlink -f "${1:-$here/../build/release/torvo}")
+games=${2:-50}
+jobs=${3:-$(( $(nproc) / 3 > 0 ? $(nproc) / 3 : 1 ))}
+fen_file=${4:-}
+mps=40
+tc=0:30
+
+# Openings as moves from the initial position.
+openings=(
+  "e4 e5 Nf3 Nc6 Bb5 a6"
+  "e4 e5 Nf3 Nc6 Bc4 Bc5"
+  "e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6"
+  "e4 c5 Nf3 Nc6 d4 cxd4 Nxd4 g6"
+  "e4 e6 d4 d5 Nc3 Bb4"
+  "e4 c6 d4 d5 e5 Bf5"
+  "e4 d5 exd5 Qxd5 Nc3 Qa5"
+  "e4 d6 d4 Nf6 Nc3 g6"
+  "d4 d5 c4 e6 Nc3 Nf6 Bg5 Be7"
+  "d4 d5 c4 c6 Nf3 Nf6 Nc3 dxc4"
+  "d4 Nf6 c4 g6 Nc3 Bg7 e4 d6"
+  "d4 Nf6 c4 e6 Nc3 Bb4"
+  "d4 Nf6 c4 e6 Nf3 b6"
+  "c4 e5 Nc3 Nf6 g3 d5"
+  "Nf3 d5 g3 Nf6 Bg2 e6"
+  "d4 f5 g3 Nf6 Bg2 g6"
+  "e4 e5 Nf3 Nf6 Nxe5 d6 Nf3 Nxe4"
+  "e4 e5 Nf3 Nc6 d4 exd4 Nxd4"
+  "e4 c5 c3 Nf6 e5 Nd5"
+  "d4 d5 c4 dxc4 e4 e5"
+  "e4 e5 f4 exf4 Nf3 g5"
+  "d4 Nf6 c4 c5 d5 b5"
+  "e4 Nf6 e5 Nd5 d4 d6"
+  "d4 Nf6 Bg5 e6 e4 h6"
+  "e4 e5 Nc3 Nf6 f4 d5"
+)
+
+work=$(mktemp -d /tmp/torvo-soak-XXXXXX)
+echo "soak: $games games, $jobs at a time, $mps moves in $tc, work in $work"
+
+if [ -z "$fen_file" ]; then
+  # Torvo plays each opening in force mode and saves the position.
+  mkdir -p "$work/fens"
+  script=""
+  for i in "${!openings[@]}"; do
+    script+="new"$'\n'"force"$'\n'
+    for move in ${openings[$i]}; do script+="$move"$'\n'; done
+    script+="savefen $i"$'\n'
+  done
+  (cd "$work/fens" && printf '%squit\n' "$script" | TORVO_SPEED_TEST=5 "$torvo" -xlog >/dev/null 2>&1)
+  fen_file="$work/openings.fen"
+  : >"$fen_file"
+  for i in "${!openings[@]}"; do
+    if [ ! -s "$work/fens/$i.fen" ]; then
+      echo "opening $i (${openings[$i]}) was not read"
+      exit 1
+    fi
+    cat "$work/fens/$i.fen" >>"$fen_file"
+  done
+fi
+
+# The positions, repeated as needed, each dealt to one match as a pair of
+# games.
+mapfile -t positions < <(grep -v '^\s*$' "$fen_file")
+if [ ${#positions[@]} -eq 0 ]; then
+  echo "no positions in $fen_file"
+  exit 1
+fi
+pairs=$(( (games + 1) / 2 ))
+for ((j = 0; j < jobs; ++j)); do : >"$work/shard$j.fen"; done
+for ((p = 0; p < pairs; ++p)); do
+  echo "${positions[$(( p % ${#positions[@]} ))]}" >>"$work/shard$(( p % jobs )).fen"
+done
+
+pids=()
+for ((j = 0; j < jobs; ++j)); do
+  n=$(( $(wc -l <"$work/shard$j.fen") * 2 ))
+  [ "$n" -eq 0 ] && continue
+  "$here/xboard_match.sh" "$torvo" "$n" "$mps" "$tc" "$work/match$j" "$work/shard$j.fen" \
+    >"$work/match$j.txt" 2>&1 &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+
+cat "$work"/match*.txt | grep '^game ' | nl -w3 -s'. '
+cat "$work"/match*.txt | grep -E '^(xboard ended|no games)' || true
+cat "$work"/match*.txt | grep '^games: ' | awk '
+  { played += $2; score += $6; illegal += $10; forfeits += $13; lost += $16; unfinished += $18 }
+  END {
+    printf "\nTotal: %d games, Torvo scored %.1f (%.1f%%); illegal moves %d, time forfeits %d, engines lost %d, unfinished %d\n",
+           played, score, played ? 100 * score / played : 0, illegal, forfeits, lost, unfinished
+  }'
+cat "$work"/match*.txt | grep '^game ' | sed 's/.*(Torvo [A-Za-z]*) //; s/ ok$//; s/ PROBLEM.*//' | sort | uniq -c |
+  sort -rn | sed 's/^/  ending: /'
+echo "games saved in $work/match*/games.pgn"

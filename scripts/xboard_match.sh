@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Plays Torvo against phalanx under the xboard interface on a virtual X
+# display and checks the games xboard saved: every game finished with a
+# proper result, no illegal move, no loss on time, no engine that died or
+# disconnected. Shared by the GUI test (2 games) and the soak (scripts/soak.sh).
+#
+#   xboard_match.sh <torvo binary> <games> <moves per control> <minutes:seconds>
+#                   <work dir> [fen file]
+#
+# With a FEN file (one position a line), each position is played twice with
+# the colours exchanged: games 1 and 2 from line 1, games 3 and 4 from line 2. Prints one line per game and a
+# summary; the exit status is 0 only when every game passed.
+set -uo pipefail
+
+torvo=$(readlink -f "$1")
+games=$2
+mps=$3
+tc=$4
+work=$5
+fens=${6:-}
+
+for tool in /usr/games/xboard /usr/games/phalanx xvfb-run; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "missing $tool (scripts/install-deps.sh installs it)"
+    exit 1
+  fi
+done
+
+[ -n "$work" ] || exit 2
+rm -rf "$work/home" "$work/torvo" "$work/phalanx"
+mkdir -p "$work/home" "$work/torvo" "$work/phalanx"
+pgn="$work/games.pgn"
+rm -f "$pgn"
+
+position_args=()
+if [ -n "$fens" ]; then
+  position_args=(-loadPositionFile "$(readlink -f "$fens")" -loadPositionIndex -2)
+fi
+
+# A bound on the whole match: each game at most twice its two clocks, plus
+# start-up.
+seconds_per_game=$(( 2 * 2 * (10#${tc%%:*} * 60 + 10#${tc##*:}) * 3 ))
+bound=$(( games * seconds_per_game + 120 ))
+
+# xboard keeps its settings in $HOME; a private empty one keeps the run
+# clean. The engines get their own directories for their logs.
+HOME="$work/home" timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" \
+  /usr/games/xboard \
+  -fcp "$torvo" -fd "$work/torvo" \
+  -scp "/usr/games/phalanx -l-" -sd "$work/phalanx" \
+  -matchMode true -matchGames "$games" \
+  -mps "$mps" -tc "$tc" \
+  "${position_args[@]}" \
+  -saveGameFile "$pgn" \
+  -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false \
+  -autoInstall "" \
+  >"$work/xboard.out" 2>&1
+status=$?
+if [ "$status" -ne 0 ]; then
+  echo "xboard ended with status $status (124: the time bound of ${bound}s ran out)"
+fi
+
+if [ ! -s "$pgn" ]; then
+  echo "no games saved"
+  exit 1
+fi
+
+# One record per game: the tags, then the move text with the result.
+awk -v games="$games" '
+  function finish() {
+    if (!in_game) return
+    n++
+    torvo_white = (white ~ /Torvo/)
+    problem = ""
+    if (result !~ /^(1-0|0-1|1\/2-1\/2)$/) problem = problem " unfinished"
+    text = tolower(moves)
+    if (text ~ /illegal/) problem = problem " illegal-move"
+    if (text ~ /on time|time forfeit|forfeits/) problem = problem " time-forfeit"
+    if (text ~ /exit|disconnect|connection|terminat|crash|died|killed/) problem = problem " engine-lost"
+    if (text ~ /false .*claim/) problem = problem " false-claim"
+    if (result == "1-0") score = torvo_white ? 1 : 0
+    else if (result == "0-1") score = torvo_white ? 0 : 1
+    else if (result == "1/2-1/2") score = 0.5
+    else score = 0
+    total += score
+    ending = ""
+    if (match(moves, /\{[^}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/)) {
+      ending = substr(moves, RSTART, RLENGTH)
+      sub(/ *(1-0|0-1|1\/2-1\/2|\*) *$/, "", ending)
+    }
+    printf "game %d: %s (Torvo %s) %s %s%s\n", n, result, torvo_white ? "White" : "Black", ending,
+           problem == "" ? "ok" : "PROBLEM:", problem
+    if (problem != "") bad++
+    if (index(problem, "illegal")) illegal++
+    if (index(problem, "time")) forfeits++
+    if (index(problem, "engine-lost")) lost++
+    if (index(problem, "unfinished")) unfinished++
+    in_game = 0; moves = ""
+  }
+  /^\[Event / { finish(); in_game = 1 }
+  /^\[White / { white = $0 }
+  /^\[Result / { result = $2; gsub(/"|\]/, "", result) }
+  !/^\[/ { moves = moves " " $0 }
+  END {
+    finish()
+    printf "games: %d of %d, score %.1f (%.0f%%), illegal moves %d, time forfeits %d, engines lost %d, unfinished %d\n",
+           n, games, total, n ? 100 * total / n : 0, illegal, forfeits, lost, unfinished
+    exit (n == games && bad == 0) ? 0 : 1
+  }' "$pgn"
+games_ok=$?
+
+# Torvo's own side: it must have survived the whole match and recorded
+# every game in its log.
+recorded=$(cat "$work"/torvo/torvolog.* 2>/dev/null | grep -c -- "--START PGN" || true)
+errors=$(cat "$work"/torvo/torvolog.* 2>/dev/null | grep -c "ERROR- The search returned no legal move" || true)
+echo "Torvo's log: $recorded games recorded, $errors search errors"
+if [ "$games_ok" -ne 0 ] || [ "$status" -ne 0 ] || [ "$errors" -ne 0 ] || [ "$recorded" -lt "$games" ]; then
+  exit 1
+fi
+exit 0
