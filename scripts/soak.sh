@@ -50,6 +50,9 @@ openings=(
 
 work=$(mktemp -d /tmp/torvo-soak-XXXXXX)
 echo "soak: $games games, $jobs at a time, $mps moves in $tc, work in $work"
+# A copy, so that a rebuild during the soak does not change the program.
+cp "$torvo" "$work/torvo"
+torvo="$work/torvo"
 
 if [ -z "$fen_file" ]; then
   # Torvo plays each opening in force mode and saves the position.

@@ -358,6 +358,27 @@ TEST(XboardProtocol, PonderHitAndMiss) {
   EXPECT_EQ(e.Quit(), 0);
 }
 
+TEST(XboardProtocol, ResultWhilePonderingLeavesThePredictionOut) {
+  Engine e;
+  e.Send("new\nhard\npost\nst 1\ngo\n");
+  std::optional<std::string> move = e.LineStarting("move ");
+  ASSERT_TRUE(move);
+  std::optional<std::string> hint = e.LineStarting("Hint: ");
+  ASSERT_TRUE(hint);
+  e.Send("result 0-1 {White resigns}\n");
+  ASSERT_TRUE(e.Sync());
+  const std::string log = e.Log();
+  const size_t start = log.find("\n\n1. " + move->substr(5) + " {");
+  ASSERT_NE(start, std::string::npos) << log;
+  const std::string text = log.substr(start, log.find("\n--END PGN", start) - start);
+  EXPECT_TRUE(std::regex_match(text, std::regex("\n\n1. \\S+ \\{-?\\d+,\\d+\\} \n0-1 \\{White resigns\\} \n")))
+      << text << hint->substr(6);
+  e.Send("force\nsavefen now\n");
+  ASSERT_TRUE(e.Sync(2));
+  // The prediction was taken back when the search stopped.
+  EXPECT_TRUE(std::regex_search(e.File("now.fen"), std::regex(" b KQkq - \\d+ 1\n$"))) << e.File("now.fen");
+}
+
 TEST(XboardProtocol, MalformedLinesNeverStopTheAnswers) {
   const std::vector<std::string> lines = {
       "foo",
