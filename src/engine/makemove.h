@@ -45,7 +45,7 @@ constexpr int32_t kIsPawn[8] = {0, 0, 0, 0, 0, 1, 0, 0};
 
 // Toggles the man's bits in its type's bitboards (not men_bb or occupancies).
 template <Color C>
-inline void ToggleTypeBitboards(Position& p, int t, Bitboard b) {
+[[gnu::always_inline]] inline void ToggleTypeBitboards(Position& p, int t, Bitboard b) {
   p.piece_bb[t][C] ^= b;
   p.officers_bb[C] ^= b & kOfficerMask[t];
   p.minors_bb[C] ^= b & kMinorMask[t];
@@ -54,7 +54,7 @@ inline void ToggleTypeBitboards(Position& p, int t, Bitboard b) {
   p.pawns_bb ^= b & kPawnMask[t];
 }
 
-inline void ToggleOccupancy(Position& p, int sq) {
+[[gnu::always_inline]] inline void ToggleOccupancy(Position& p, int sq) {
   p.occupied ^= set_mask[sq];
   p.occupied_a1h8 ^= set_mask_a1h8[sq];
   p.occupied_a8h1 ^= set_mask_a8h1[sq];
@@ -65,7 +65,7 @@ inline void ToggleOccupancy(Position& p, int sq) {
 
 // Puts a man of type t on the empty square sq.
 template <Color C>
-inline void AddManT(Position& p, int t, int sq) {
+[[gnu::always_inline]] inline void AddManT(Position& p, int t, int sq) {
   using namespace man_detail;
   const Bitboard b = set_mask[sq];
   p.men_bb[C] ^= b;
@@ -84,7 +84,7 @@ inline void AddManT(Position& p, int t, int sq) {
 
 // Removes the man of type t (the one the board holds) from sq.
 template <Color C>
-inline void RemoveManT(Position& p, int t, int sq) {
+[[gnu::always_inline]] inline void RemoveManT(Position& p, int t, int sq) {
   using namespace man_detail;
   const Bitboard b = set_mask[sq];
   p.men_bb[C] ^= b;
@@ -103,7 +103,7 @@ inline void RemoveManT(Position& p, int t, int sq) {
 
 // Moves the man of type t from `from` to the empty square `to`.
 template <Color C>
-inline void MoveManT(Position& p, int t, int from, int to) {
+[[gnu::always_inline]] inline void MoveManT(Position& p, int t, int from, int to) {
   using namespace man_detail;
   const Bitboard b = set_mask[from] | set_mask[to];
   p.men_bb[C] ^= b;
@@ -153,7 +153,7 @@ inline constexpr RightsTables kRightsLost = MakeRightsTables();
 // goes from `from` to `to`. The same end state as removing the victim and
 // then moving the man, but the occupancies change only on `from`.
 template <Color C>
-inline void CaptureManT(Position& p, int t, int v, int from, int to) {
+[[gnu::always_inline]] inline void CaptureManT(Position& p, int t, int v, int from, int to) {
   using namespace man_detail;
   constexpr Color O = Opponent(C);
   const Bitboard f = set_mask[from], g = set_mask[to];
@@ -175,7 +175,7 @@ inline void CaptureManT(Position& p, int t, int v, int from, int to) {
 
 // Takes back CaptureManT: the man returns to `from`, the victim reappears.
 template <Color C>
-inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
+[[gnu::always_inline]] inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
   using namespace man_detail;
   constexpr Color O = Opponent(C);
   const Bitboard f = set_mask[from], g = set_mask[to];
@@ -196,6 +196,30 @@ inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
   p.board[to] = uint32_t(v) + 8u * O;
 }
 
+// Captures with the victim's type fixed at compile time in each branch, so
+// the victim's bitboards and counters are updated without table lookups.
+template <Color C, int T>
+[[gnu::always_inline]] inline void CaptureByVictim(Position& p, int v, int from, int to) {
+  switch (v) {
+    case QUEEN: CaptureManT<C>(p, T, QUEEN, from, to); break;
+    case ROOK: CaptureManT<C>(p, T, ROOK, from, to); break;
+    case BISHOP: CaptureManT<C>(p, T, BISHOP, from, to); break;
+    case KNIGHT: CaptureManT<C>(p, T, KNIGHT, from, to); break;
+    default: CaptureManT<C>(p, T, v, from, to); break;  // pawn
+  }
+}
+
+template <Color C, int T>
+[[gnu::always_inline]] inline void UncaptureByVictim(Position& p, int v, int from, int to) {
+  switch (v) {
+    case QUEEN: UncaptureManT<C>(p, T, QUEEN, from, to); break;
+    case ROOK: UncaptureManT<C>(p, T, ROOK, from, to); break;
+    case BISHOP: UncaptureManT<C>(p, T, BISHOP, from, to); break;
+    case KNIGHT: UncaptureManT<C>(p, T, KNIGHT, from, to); break;
+    default: UncaptureManT<C>(p, T, v, from, to); break;  // pawn
+  }
+}
+
 namespace man_detail {
 
 // The dispatch key of a move: type in bits 0-2, piece in bits 3-5. Every
@@ -207,7 +231,7 @@ inline int KeyOf(Move m) { return int(m & 7) | int((m >> 12) & 0x38); }
 }  // namespace man_detail
 
 template <Color C>
-inline void MakeT(Position& p, int ply, Move m) {
+[[gnu::always_inline]] inline void MakeT(Position& p, int ply, Move m) {
   using man_detail::Key;
   constexpr Color O = Opponent(C);
   const int from = FromSq(m), to = ToSq(m);
@@ -247,28 +271,28 @@ inline void MakeT(Position& p, int ply, Move m) {
       break;
     case Key(CAPTURE, KING):
       fifty = 0;
-      CaptureManT<C>(p, KING, CapturedOf(m), from, to);
+      CaptureByVictim<C, KING>(p, CapturedOf(m), from, to);
       p.king_sq[C] = to;
       break;
     case Key(CAPTURE, QUEEN):
       fifty = 0;
-      CaptureManT<C>(p, QUEEN, CapturedOf(m), from, to);
+      CaptureByVictim<C, QUEEN>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, ROOK):
       fifty = 0;
-      CaptureManT<C>(p, ROOK, CapturedOf(m), from, to);
+      CaptureByVictim<C, ROOK>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, BISHOP):
       fifty = 0;
-      CaptureManT<C>(p, BISHOP, CapturedOf(m), from, to);
+      CaptureByVictim<C, BISHOP>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, KNIGHT):
       fifty = 0;
-      CaptureManT<C>(p, KNIGHT, CapturedOf(m), from, to);
+      CaptureByVictim<C, KNIGHT>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, PAWN):
       fifty = 0;
-      CaptureManT<C>(p, PAWN, CapturedOf(m), from, to);
+      CaptureByVictim<C, PAWN>(p, CapturedOf(m), from, to);
       break;
     case Key(CASTLED_KS, KING):
       fifty = 0;
@@ -326,7 +350,7 @@ inline void MakeT(Position& p, int ply, Move m) {
 }
 
 template <Color C>
-inline void UnmakeT(Position& p, int /*ply*/, Move m) {
+[[gnu::always_inline]] inline void UnmakeT(Position& p, int /*ply*/, Move m) {
   using man_detail::Key;
   constexpr Color O = Opponent(C);
   const int from = FromSq(m), to = ToSq(m);
@@ -352,23 +376,23 @@ inline void UnmakeT(Position& p, int /*ply*/, Move m) {
       MoveManT<C>(p, PAWN, to, from);
       break;
     case Key(CAPTURE, KING):
-      UncaptureManT<C>(p, KING, CapturedOf(m), from, to);
+      UncaptureByVictim<C, KING>(p, CapturedOf(m), from, to);
       p.king_sq[C] = from;
       break;
     case Key(CAPTURE, QUEEN):
-      UncaptureManT<C>(p, QUEEN, CapturedOf(m), from, to);
+      UncaptureByVictim<C, QUEEN>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, ROOK):
-      UncaptureManT<C>(p, ROOK, CapturedOf(m), from, to);
+      UncaptureByVictim<C, ROOK>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, BISHOP):
-      UncaptureManT<C>(p, BISHOP, CapturedOf(m), from, to);
+      UncaptureByVictim<C, BISHOP>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, KNIGHT):
-      UncaptureManT<C>(p, KNIGHT, CapturedOf(m), from, to);
+      UncaptureByVictim<C, KNIGHT>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, PAWN):
-      UncaptureManT<C>(p, PAWN, CapturedOf(m), from, to);
+      UncaptureByVictim<C, PAWN>(p, CapturedOf(m), from, to);
       break;
     case Key(CASTLED_KS, KING):
       MoveManT<C>(p, KING, to, from);

@@ -126,13 +126,15 @@ inline Move* AddCastling(const Position& p, int ply, Move* out) {
   const int rights = p.castle_rights[ply];
   if (!(rights & (kKingSideRight | kQueenSideRight))) return out;
   if (p.board[kKing] != BoardCode(C, KING)) return out;
-  if ((rights & kKingSideRight) && p.board[kKing + 3] == BoardCode(C, ROOK) && p.board[kKing + 1] == EMPTY &&
-      p.board[kKing + 2] == EMPTY && !IsAttacked(p, O, kKing) && !IsAttacked(p, O, kKing + 1) &&
-      !IsAttacked(p, O, kKing + 2))
+  const bool king_side = (rights & kKingSideRight) && p.board[kKing + 3] == BoardCode(C, ROOK) &&
+                         p.board[kKing + 1] == EMPTY && p.board[kKing + 2] == EMPTY;
+  const bool queen_side = (rights & kQueenSideRight) && p.board[kKing - 4] == BoardCode(C, ROOK) &&
+                          p.board[kKing - 1] == EMPTY && p.board[kKing - 2] == EMPTY && p.board[kKing - 3] == EMPTY;
+  // The king's own square is tested once for both sides.
+  if (!(king_side || queen_side) || SquareAttackedT<O>(p, kKing)) return out;
+  if (king_side && !SquareAttackedT<O>(p, kKing + 1) && !SquareAttackedT<O>(p, kKing + 2))
     *out++ = Mk<C>(CASTLED_KS, kKing + 2, kKing, KING, 0);
-  if ((rights & kQueenSideRight) && p.board[kKing - 4] == BoardCode(C, ROOK) && p.board[kKing - 1] == EMPTY &&
-      p.board[kKing - 2] == EMPTY && p.board[kKing - 3] == EMPTY && !IsAttacked(p, O, kKing) &&
-      !IsAttacked(p, O, kKing - 1) && !IsAttacked(p, O, kKing - 2))
+  if (queen_side && !SquareAttackedT<O>(p, kKing - 1) && !SquareAttackedT<O>(p, kKing - 2))
     *out++ = Mk<C>(CASTLED_QS, kKing - 2, kKing, KING, 0);
   return out;
 }
