@@ -118,34 +118,27 @@ template <Color C>
 
 namespace man_detail {
 
-// Castling rights a move takes away, by colour: indexed by the move's piece
-// and from-square (bits 9-17 of the word), a king move takes both of its
-// side's rights and a rook leaving its corner the matching one; indexed by
-// the captured type and the to-square, taking a rook on its corner removes
-// the opponent's matching right. A promotion starts on the seventh rank and
-// a non-capture has captured type 0 (king), so the two lookups fire exactly
-// for NORMAL or CAPTURE king and rook moves, castling, and rook captures.
+// Castling rights lost when a rook of colour c leaves the square (its own
+// corners), and when colour c captures on the square (the opponent's corners).
 struct RightsTables {
-  uint8_t by_mover[2][512];
-  uint8_t by_capture[2][8][64];
+  uint8_t rook_leaves[2][64];
+  uint8_t rook_taken[2][64];
 };
 
 constexpr RightsTables MakeRightsTables() {
   RightsTables r{};
-  for (int c = 0; c < 2; ++c) {
-    const int own = c == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
-    const int own_h = c == WHITE ? H1 : H8, own_a = c == WHITE ? A1 : A8;
-    const int opp_h = c == WHITE ? H8 : H1, opp_a = c == WHITE ? A8 : A1;
-    for (int sq = 0; sq < 64; ++sq) r.by_mover[c][(KING << 6) | sq] = uint8_t(own);
-    r.by_mover[c][(ROOK << 6) | own_h] = uint8_t(c == WHITE ? CASTLE_WK : CASTLE_BK);
-    r.by_mover[c][(ROOK << 6) | own_a] = uint8_t(c == WHITE ? CASTLE_WQ : CASTLE_BQ);
-    r.by_capture[c][ROOK][opp_h] = uint8_t(c == WHITE ? CASTLE_BK : CASTLE_WK);
-    r.by_capture[c][ROOK][opp_a] = uint8_t(c == WHITE ? CASTLE_BQ : CASTLE_WQ);
-  }
+  r.rook_leaves[WHITE][H1] = CASTLE_WK;
+  r.rook_leaves[WHITE][A1] = CASTLE_WQ;
+  r.rook_leaves[BLACK][H8] = CASTLE_BK;
+  r.rook_leaves[BLACK][A8] = CASTLE_BQ;
+  r.rook_taken[WHITE][H8] = CASTLE_BK;
+  r.rook_taken[WHITE][A8] = CASTLE_BQ;
+  r.rook_taken[BLACK][H1] = CASTLE_WK;
+  r.rook_taken[BLACK][A1] = CASTLE_WQ;
   return r;
 }
 
-inline constexpr RightsTables kRightsLost = MakeRightsTables();
+inline constexpr RightsTables kRights = MakeRightsTables();
 
 }  // namespace man_detail
 
@@ -233,18 +226,25 @@ inline int KeyOf(Move m) { return int(m & 7) | int((m >> 12) & 0x38); }
 template <Color C>
 [[gnu::always_inline]] inline void MakeT(Position& p, int ply, Move m) {
   using man_detail::Key;
+  using man_detail::kRights;
   constexpr Color O = Opponent(C);
+  constexpr uint8_t kOwnRights = C == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
   const int from = FromSq(m), to = ToSq(m);
-  uint8_t rights = p.castle_rights[ply];
-  if (rights)
-    rights &= uint8_t(~(man_detail::kRightsLost.by_mover[C][(m >> 9) & 511] |
-                        man_detail::kRightsLost.by_capture[C][CapturedOf(m)][to]));
-  p.castle_rights[ply + 1] = rights;
+  // Castling rights change only by king and rook moves and rook captures;
+  // every other case keeps the copy made here.
+  const uint8_t rights = p.castle_rights[ply];
+  uint8_t& next_rights = p.castle_rights[ply + 1];
+  next_rights = rights;
   p.ep_state[ply + 1] = 0;
   uint8_t& fifty = p.fifty[ply + 1];
   const uint8_t next_fifty = uint8_t(p.fifty[ply] + 1);
+  // A captured rook on the opponent's corner takes the opponent's right.
+  const auto rook_taken = [&] {
+    return CapturedOf(m) == ROOK ? kRights.rook_taken[C][to] : uint8_t(0);
+  };
   switch (man_detail::KeyOf(m)) {
     case Key(NORMAL, KING):
+      next_rights = rights & uint8_t(~kOwnRights);
       fifty = next_fifty;
       MoveManT<C>(p, KING, from, to);
       p.king_sq[C] = to;
@@ -254,6 +254,7 @@ template <Color C>
       MoveManT<C>(p, QUEEN, from, to);
       break;
     case Key(NORMAL, ROOK):
+      next_rights = rights & uint8_t(~kRights.rook_leaves[C][from]);
       fifty = next_fifty;
       MoveManT<C>(p, ROOK, from, to);
       break;
@@ -270,31 +271,38 @@ template <Color C>
       MoveManT<C>(p, PAWN, from, to);
       break;
     case Key(CAPTURE, KING):
+      next_rights = rights & uint8_t(~(kOwnRights | rook_taken()));
       fifty = 0;
       CaptureByVictim<C, KING>(p, CapturedOf(m), from, to);
       p.king_sq[C] = to;
       break;
     case Key(CAPTURE, QUEEN):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
       CaptureByVictim<C, QUEEN>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, ROOK):
+      next_rights = rights & uint8_t(~(kRights.rook_leaves[C][from] | rook_taken()));
       fifty = 0;
       CaptureByVictim<C, ROOK>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, BISHOP):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
       CaptureByVictim<C, BISHOP>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, KNIGHT):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
       CaptureByVictim<C, KNIGHT>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, PAWN):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
       CaptureByVictim<C, PAWN>(p, CapturedOf(m), from, to);
       break;
     case Key(CASTLED_KS, KING):
+      next_rights = rights & uint8_t(~kOwnRights);
       fifty = 0;
       MoveManT<C>(p, KING, from, to);
       MoveManT<C>(p, ROOK, to + 1, to - 1);
@@ -302,6 +310,7 @@ template <Color C>
       p.king_sq[C] = to;
       break;
     case Key(CASTLED_QS, KING):
+      next_rights = rights & uint8_t(~kOwnRights);
       fifty = 0;
       MoveManT<C>(p, KING, from, to);
       MoveManT<C>(p, ROOK, to - 2, to + 1);
@@ -334,6 +343,7 @@ template <Color C>
     case Key(PCAPTURE, ROOK):
     case Key(PCAPTURE, BISHOP):
     case Key(PCAPTURE, KNIGHT):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
       RemoveManT<C>(p, PAWN, from);
       RemoveManT<O>(p, CapturedOf(m), to);
