@@ -198,7 +198,7 @@ template <Color C, int T>
     case ROOK: CaptureManT<C>(p, T, ROOK, from, to); break;
     case BISHOP: CaptureManT<C>(p, T, BISHOP, from, to); break;
     case KNIGHT: CaptureManT<C>(p, T, KNIGHT, from, to); break;
-    default: CaptureManT<C>(p, T, v, from, to); break;  // pawn
+    default: CaptureManT<C>(p, T, PAWN, from, to); break;  // generators never take a king
   }
 }
 
@@ -209,7 +209,7 @@ template <Color C, int T>
     case ROOK: UncaptureManT<C>(p, T, ROOK, from, to); break;
     case BISHOP: UncaptureManT<C>(p, T, BISHOP, from, to); break;
     case KNIGHT: UncaptureManT<C>(p, T, KNIGHT, from, to); break;
-    default: UncaptureManT<C>(p, T, v, from, to); break;  // pawn
+    default: UncaptureManT<C>(p, T, PAWN, from, to); break;
   }
 }
 
