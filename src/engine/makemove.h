@@ -8,6 +8,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "../console/output.h"
 #include "attacks.h"
@@ -54,11 +58,69 @@ template <Color C>
   p.pawns_bb ^= b & kPawnMask[t];
 }
 
+// The bit of one square in the four occupancies, side by side in the order
+// of the Position's fields, so that the four are toggled with two 16-byte
+// operations.
+struct alignas(32) OccupancyMasks {
+  Bitboard normal, a1h8, a8h1, files;
+};
+
+constexpr std::array<OccupancyMasks, 64> MakeOccupancyMasks() {
+  std::array<OccupancyMasks, 64> m{};
+  for (int sq = 0; sq < 64; ++sq) {
+    const int f = sq & 7, r = sq >> 3;
+    m[sq].normal = Bitboard(1) << sq;
+    m[sq].a1h8 = Bitboard(1) << (8 * ((f + r) & 7) + ((f - 1) & 7));
+    m[sq].a8h1 = Bitboard(1) << (8 * ((r - f) & 7) + ((f - 1) & 7));
+    m[sq].files = Bitboard(1) << (8 * f + ((r - 1) & 7));
+  }
+  return m;
+}
+inline constexpr std::array<OccupancyMasks, 64> kOccupancyMasks = MakeOccupancyMasks();
+
+static_assert(offsetof(Position, occupied_a1h8) == offsetof(Position, occupied) + 8 &&
+                  offsetof(Position, occupied_a8h1) == offsetof(Position, occupied) + 16 &&
+                  offsetof(Position, occupied_files) == offsetof(Position, occupied) + 24,
+              "the four occupancies are adjacent");
+
+// Toggles the occupancy bits of two squares in all four orientations.
+[[gnu::always_inline]] inline void ToggleOccupancy2(Position& p, int from, int to) {
+  const OccupancyMasks& f = kOccupancyMasks[from];
+  const OccupancyMasks& g = kOccupancyMasks[to];
+#if defined(__SSE2__)
+  char* base = reinterpret_cast<char*>(&p.occupied);
+  const __m128i lo = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(&f.normal)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(&g.normal)));
+  const __m128i hi = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(&f.a8h1)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(&g.a8h1)));
+  __m128i* occ_lo = reinterpret_cast<__m128i*>(base);
+  __m128i* occ_hi = reinterpret_cast<__m128i*>(base + 16);
+  _mm_storeu_si128(occ_lo, _mm_xor_si128(_mm_loadu_si128(occ_lo), lo));
+  _mm_storeu_si128(occ_hi, _mm_xor_si128(_mm_loadu_si128(occ_hi), hi));
+#else
+  p.occupied ^= f.normal | g.normal;
+  p.occupied_a1h8 ^= f.a1h8 | g.a1h8;
+  p.occupied_a8h1 ^= f.a8h1 | g.a8h1;
+  p.occupied_files ^= f.files | g.files;
+#endif
+}
+
 [[gnu::always_inline]] inline void ToggleOccupancy(Position& p, int sq) {
-  p.occupied ^= set_mask[sq];
-  p.occupied_a1h8 ^= set_mask_a1h8[sq];
-  p.occupied_a8h1 ^= set_mask_a8h1[sq];
-  p.occupied_files ^= set_mask_files[sq];
+  const OccupancyMasks& f = kOccupancyMasks[sq];
+#if defined(__SSE2__)
+  char* base = reinterpret_cast<char*>(&p.occupied);
+  __m128i* occ_lo = reinterpret_cast<__m128i*>(base);
+  __m128i* occ_hi = reinterpret_cast<__m128i*>(base + 16);
+  _mm_storeu_si128(occ_lo,
+                   _mm_xor_si128(_mm_loadu_si128(occ_lo), _mm_load_si128(reinterpret_cast<const __m128i*>(&f.normal))));
+  _mm_storeu_si128(occ_hi,
+                   _mm_xor_si128(_mm_loadu_si128(occ_hi), _mm_load_si128(reinterpret_cast<const __m128i*>(&f.a8h1))));
+#else
+  p.occupied ^= f.normal;
+  p.occupied_a1h8 ^= f.a1h8;
+  p.occupied_a8h1 ^= f.a8h1;
+  p.occupied_files ^= f.files;
+#endif
 }
 
 }  // namespace man_detail
@@ -107,12 +169,9 @@ template <Color C>
   using namespace man_detail;
   const Bitboard b = set_mask[from] | set_mask[to];
   p.men_bb[C] ^= b;
-  p.occupied ^= b;
-  p.occupied_a1h8 ^= set_mask_a1h8[from] | set_mask_a1h8[to];
-  p.occupied_a8h1 ^= set_mask_a8h1[from] | set_mask_a8h1[to];
-  p.occupied_files ^= set_mask_files[from] | set_mask_files[to];
+  ToggleOccupancy2(p, from, to);
   ToggleTypeBitboards<C>(p, t, b);
-  p.board[to] = p.board[from];
+  p.board[to] = uint32_t(t) + 8u * C;  // the man of type t stands on from
   p.board[from] = EMPTY;
 }
 
