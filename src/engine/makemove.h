@@ -129,7 +129,7 @@ static_assert(offsetof(Position, occupied_a1h8) == offsetof(Position, occupied) 
 template <Color C>
 [[gnu::always_inline]] inline void AddManT(Position& p, int t, int sq) {
   using namespace man_detail;
-  const Bitboard b = set_mask[sq];
+  const Bitboard b = kOccupancyMasks[sq].normal;
   p.men_bb[C] ^= b;
   ToggleOccupancy(p, sq);
   p.men_count += 1;
@@ -148,7 +148,7 @@ template <Color C>
 template <Color C>
 [[gnu::always_inline]] inline void RemoveManT(Position& p, int t, int sq) {
   using namespace man_detail;
-  const Bitboard b = set_mask[sq];
+  const Bitboard b = kOccupancyMasks[sq].normal;
   p.men_bb[C] ^= b;
   ToggleOccupancy(p, sq);
   p.men_count -= 1;
@@ -167,7 +167,7 @@ template <Color C>
 template <Color C>
 [[gnu::always_inline]] inline void MoveManT(Position& p, int t, int from, int to) {
   using namespace man_detail;
-  const Bitboard b = set_mask[from] | set_mask[to];
+  const Bitboard b = kOccupancyMasks[from].normal | kOccupancyMasks[to].normal;
   p.men_bb[C] ^= b;
   ToggleOccupancy2(p, from, to);
   ToggleTypeBitboards<C>(p, t, b);
@@ -208,7 +208,7 @@ template <Color C>
 [[gnu::always_inline]] inline void CaptureManT(Position& p, int t, int v, int from, int to) {
   using namespace man_detail;
   constexpr Color O = Opponent(C);
-  const Bitboard f = set_mask[from], g = set_mask[to];
+  const Bitboard f = kOccupancyMasks[from].normal, g = kOccupancyMasks[to].normal;
   p.men_bb[O] ^= g;
   ToggleTypeBitboards<O>(p, v, g);
   p.men_count -= 1;
@@ -230,7 +230,7 @@ template <Color C>
 [[gnu::always_inline]] inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
   using namespace man_detail;
   constexpr Color O = Opponent(C);
-  const Bitboard f = set_mask[from], g = set_mask[to];
+  const Bitboard f = kOccupancyMasks[from].normal, g = kOccupancyMasks[to].normal;
   p.men_bb[C] ^= f | g;
   ToggleOccupancy(p, from);
   ToggleTypeBitboards<C>(p, t, f | g);
