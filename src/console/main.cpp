@@ -1,2 +1,4 @@
-// Program entry: start-up, the main loop and shutdown.
-int main() { return 0; }
+// Program entry.
+#include "startup.h"
+
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "position.h"
+#include "recognizers.h"
 #include "rephash.h"
 #include "types.h"
 
@@ -45,6 +46,12 @@ struct engine_t {
   uint8_t eval_exponent = 20;
   RepetitionTable rep;
   uint8_t search_age = 0;  // 4 bits
+
+  // Endgame recognizers by material signature, filled at start-up.
+  RecognizerRegistry recognizers;
+  // Side to move at the root of the current search: recognized draws are
+  // scored from its point of view.
+  Color root_side = WHITE;
 
   // Game record; current_pos indexes the entry of the current position.
   std::vector<GamePosition> game;

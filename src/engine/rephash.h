@@ -20,6 +20,9 @@ static_assert(sizeof(uint64_t) == 8, "repetition entries are 8 bytes");
 // Rebuilds the engine's repetition table from the game record.
 void FillRepetitionsFromGame();
 
+// The repetition table's line of the start-up size report.
+void PrintRepHashSize();
+
 // The draw value for a side: contempt for White, -contempt for Black.
 Score DrawScore(Color side);
 // contempt from the engine's and the opponent's rating.

@@ -40,3 +40,24 @@ struct TranspositionTable {
   uint32_t mask = 0;             // (count - 1) with bit 1 cleared
   uint32_t count = 0;            // 2^exponent
 };
+
+// Entry size and smallest exponent of the main table.
+constexpr uint32_t kTTEntrySize = sizeof(TTEntry);
+constexpr int kTTMinExponent = 16;
+
+// Replaces the engine's main table with a new, empty one of 2^exponent
+// entries (raised to the smallest exponent); the current key is kept.
+void ResizeTranspositionTable(int exponent);
+
+// The 4-bit search age: advanced before every search, stepped back when a
+// move is taken back, reset when a new position is set up.
+constexpr uint8_t NextSearchAge(uint8_t age) { return uint8_t((age + 1) & 15); }
+constexpr uint8_t PreviousSearchAge(uint8_t age) { return uint8_t((age + 15) & 15); }
+void AdvanceSearchAge();
+void StepBackSearchAge();
+
+// "hash <size>": rebuilds the main table; returns the main-loop state 0.
+int CmdHash(int argc, char** argv);
+
+// The main table's line of the start-up size report.
+void PrintMainHashSize();

@@ -1,0 +1,124 @@
+// The input reader and its queue. Every read of standard input goes through
+// ReadInput, so a line a GUI sent is queued exactly once whichever part of the
+// program reads it.
+#include "input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+
+namespace {
+
+enum class LineKind { Command, Blank, Signal };
+
+struct QueuedLine {
+  std::string text;
+  LineKind kind;
+};
+
+std::deque<QueuedLine> input_queue;
+std::string partial;  // text of a line whose newline has not arrived yet
+bool end_of_input = false;
+
+constexpr int kChunk = 80;
+
+// Returns the signal value of a complete line, queueing it.
+int QueueLine(std::string&& line) {
+  int signal = 0;
+  LineKind kind = LineKind::Command;
+  if (line == "?") {
+    signal = INPUT_MOVE_NOW;
+    kind = LineKind::Signal;
+  } else if (line == ".") {
+    signal = INPUT_STATUS;
+    kind = LineKind::Signal;
+  } else if (line.empty()) {
+    kind = LineKind::Blank;
+  }
+  input_queue.push_back({std::move(line), kind});
+  return signal;
+}
+
+}  // namespace
+
+int ReadInput(int fd) {
+  int result = 0;
+  if (end_of_input) return result;
+  char buffer[kChunk + 1];
+  for (;;) {
+    ssize_t n = read(fd, buffer, kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Someone made the descriptor non-blocking: wait for data instead.
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, -1);
+      continue;
+    }
+    if (n <= 0) {
+      // The other side closed the input: a started line still counts.
+      end_of_input = true;
+      if (!partial.empty()) {
+        int signal = QueueLine(std::move(partial));
+        if (signal) result = signal;
+        partial.clear();
+      }
+      return result;
+    }
+    buffer[n] = '\0';
+    // Pieces between newlines; an unterminated last piece waits for the
+    // rest of its line in the next chunk.
+    int start = 0;
+    for (int i = 0; i < n; ++i) {
+      if (buffer[i] != '\n') continue;
+      partial.append(buffer + start, size_t(i - start));
+      int signal = QueueLine(std::move(partial));
+      if (signal) result = signal;
+      partial.clear();
+      start = i + 1;
+    }
+    partial.append(buffer + start, size_t(n - start));
+    if (buffer[n - 1] == '\n') return result;
+  }
+}
+
+int InputAvailable() {
+  if (end_of_input) return 0;
+  pollfd p{0, POLLIN, 0};
+  int r = poll(&p, 1, 0);
+  if (r < 0) return errno == EINTR ? 0 : 1;
+  // A hang-up is reported as input so that the reader sees the end.
+  return (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) ? 1 : 0;
+}
+
+bool CommandQueued() {
+  while (!input_queue.empty() && input_queue.front().kind != LineKind::Command)
+    input_queue.pop_front();
+  return !input_queue.empty();
+}
+
+std::optional<std::string> TakeCommandLine() {
+  if (!CommandQueued()) return std::nullopt;
+  std::string line = std::move(input_queue.front().text);
+  input_queue.pop_front();
+  return line;
+}
+
+std::optional<std::string> NextInputLine() {
+  while (input_queue.empty()) {
+    if (end_of_input) return std::nullopt;
+    ReadInput(0);
+  }
+  std::string line = std::move(input_queue.front().text);
+  input_queue.pop_front();
+  return line;
+}
+
+bool InputEnded() { return end_of_input; }
+
+void ResetInput() {
+  input_queue.clear();
+  partial.clear();
+  end_of_input = false;
+}

@@ -1,0 +1,40 @@
+// Standard input: the line reader over read(2), the queue of lines it fills,
+// the non-blocking test for waiting input, and the one way for commands that
+// need the next line (pager, questions, edit mode) to get it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Results of ReadInput: a line "?" (move now) or "." (analysis status) was seen.
+constexpr int INPUT_MOVE_NOW = 1;
+constexpr int INPUT_STATUS = 3;
+
+// Reads from descriptor fd in chunks of at most 80 bytes until a chunk ends
+// with a newline, queueing the lines. Returns INPUT_MOVE_NOW or INPUT_STATUS
+// when such a line was seen (the later one wins), else 0. Lines "?", "." and
+// empty lines are kept in the queue for NextInputLine only; the command
+// processor never sees them. At end of input it returns at once.
+int ReadInput(int fd);
+
+// Nonzero when input is waiting on standard input (pipe, file or terminal),
+// without blocking. Zero once the input has ended.
+int InputAvailable();
+
+// True when a command line is at the front of the queue; lines meant only for
+// NextInputLine that reach the front are dropped.
+bool CommandQueued();
+
+// Takes the front command line off the queue; nullopt when there is none.
+std::optional<std::string> TakeCommandLine();
+
+// Waits for the next line, whatever it holds (including empty lines, "?" and
+// "."), reading standard input when the queue is empty. nullopt once the
+// input has ended and the queue is empty.
+std::optional<std::string> NextInputLine();
+
+// True once read(2) reported the end of standard input.
+bool InputEnded();
+
+// Empties the queue and forgets the end of input (tests).
+void ResetInput();

@@ -1,0 +1,57 @@
+// Evaluation hash table storage: power-of-two entries plus five spare, zero
+// filled when built or cleared.
+#include "evalhash.h"
+
+#include <new>
+
+#include "../console/output.h"
+#include "engine.h"
+
+namespace {
+
+EvalHashEntry* AllocateEntries(uint32_t count) {
+  return new (std::nothrow) EvalHashEntry[size_t(count) + 5]();
+}
+
+}  // namespace
+
+EvalHashTable::EvalHashTable(int exponent) {
+  if (exponent < kEvalHashMinExponent) exponent = kEvalHashMinExponent;
+  count = uint32_t(1) << exponent;
+  mask = count - 1;
+  entries = AllocateEntries(count);
+  if (!entries) {
+    Print("\nERROR- Unable to allocate the evaluation hash table.");
+    InternalError(5, __FILE__, __LINE__);
+  }
+}
+
+EvalHashTable::~EvalHashTable() { delete[] entries; }
+
+void EvalHashTable::Forget(HashKey key) {
+  EvalHashEntry* b = entries + (uint32_t(key) & mask);
+  if (b[0].key == key) b[0] = EvalHashEntry{};
+  if (b[1].key == key) b[1] = EvalHashEntry{};
+}
+
+void EvalHashTable::Clear() {
+  for (uint32_t i = 0; i < count + 5; ++i) entries[i] = EvalHashEntry{};
+}
+
+bool EvalHashTable::Resize(int exponent) {
+  if (exponent < kEvalHashMinExponent) exponent = kEvalHashMinExponent;
+  uint32_t new_count = uint32_t(1) << exponent;
+  EvalHashEntry* fresh = AllocateEntries(new_count);
+  if (!fresh) return false;
+  delete[] entries;
+  entries = fresh;
+  count = new_count;
+  mask = count - 1;
+  return true;
+}
+
+void PrintEvalHashSize() {
+  uint32_t n = uint32_t(1) << engine.eval_exponent;
+  Print("\nEval hash: %8d entries, size of each entry= %3d (%g Mbytes)", int(n),
+        int(sizeof(EvalHashEntry)), double(n) * sizeof(EvalHashEntry) / 1048576.0);
+}

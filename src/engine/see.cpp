@@ -1,0 +1,96 @@
+// Static exchange evaluation (See, SeeSquare). Both forms share the capture
+// loop below: the attacker set is computed once, x-ray attackers behind each
+// capturer are added with one ray lookup, and the least valuable attacker is
+// picked by bitboard intersections guarded by the material counters. Each form
+// keeps its own static gain list (not re-entrant, like the rest of the engine).
+#include "see.h"
+
+#include "attacks.h"
+#include "bitboard.h"
+#include "move.h"
+
+namespace {
+
+constexpr int kMaxGain = 32;
+int see_gain[kMaxGain];
+int see_square_gain[kMaxGain];
+
+// Exchange value of the man with each board code; EMPTY and unused codes 0.
+constexpr int kCodeValue[16] = {100000, 9500, 5375, 3250, 3250, 1000, 0, 0,
+                                100000, 9500, 5375, 3250, 3250, 1000, 0, 0};
+
+// Lowest square of the least valuable attacker of colour c in `attackers`,
+// or -1 when there is none.
+int LeastValuableAttacker(const Position& p, Color c, Bitboard attackers) {
+  Bitboard mine = attackers & p.men_bb[c];
+  if (!mine) return -1;
+  Bitboard b = mine & p.piece_bb[PAWN][c];
+  if (b) return LowestSquare(b);
+  if (p.minor_count[c]) {
+    b = mine & p.piece_bb[KNIGHT][c];
+    if (b) return LowestSquare(b);
+    b = mine & p.piece_bb[BISHOP][c];
+    if (b) return LowestSquare(b);
+  }
+  if (p.count[ROOK][c]) {
+    b = mine & p.piece_bb[ROOK][c];
+    if (b) return LowestSquare(b);
+  }
+  if (p.count[QUEEN][c]) {
+    b = mine & p.piece_bb[QUEEN][c];
+    if (b) return LowestSquare(b);
+  }
+  b = mine & p.piece_bb[KING][c];
+  if (b) return LowestSquare(b);
+  return -1;
+}
+
+// Runs the exchange on `target` whose first capture is made by `side` from
+// `from` (gain[0] already holds the value of the man on the target) and
+// resolves the gain list backwards.
+int RunExchange(const Position& p, int target, Color side, int from, Bitboard attackers,
+                int* gain) {
+  int n = 1;
+  while (true) {
+    attackers &= ~SquareBB(from);
+    gain[n] = kCodeValue[p.board[from]] - gain[n - 1];
+    int d = direction[target][from];
+    if (d >= 0) {
+      Bitboard behind = RayAttacks(p, d, from);
+      if (d < 4)
+        attackers |= behind & (p.bishops_queens_bb[WHITE] | p.bishops_queens_bb[BLACK]);
+      else
+        attackers |= behind & (p.rooks_queens_bb[WHITE] | p.rooks_queens_bb[BLACK]);
+    }
+    ++n;
+    if (n >= kMaxGain) break;
+    side = Opponent(side);
+    from = LeastValuableAttacker(p, side, attackers);
+    if (from < 0) break;
+  }
+  for (int k = n - 2; k >= 1; --k)
+    if (gain[k] > -gain[k - 1]) gain[k - 1] = -gain[k];
+  return gain[0];
+}
+
+}  // namespace
+
+Score See(const Position& p, Color side, Move m) {
+  MoveType type = TypeOf(m);
+  if (type != NORMAL && type != PAWN_JUMP && type != CAPTURE) return 0;
+  int target = ToSq(m);
+  int from = FromSq(m);
+  Bitboard attackers =
+      Attackers(p, WHITE, target) | Attackers(p, BLACK, target) | SquareBB(from);
+  see_gain[0] = kCodeValue[p.board[target]];
+  return RunExchange(p, target, side, from, attackers, see_gain);
+}
+
+Score SeeSquare(const Position& p, Color side, int sq) {
+  Bitboard own = Attackers(p, side, sq);
+  if (!own) return 0;
+  Bitboard attackers = own | Attackers(p, Opponent(side), sq);
+  see_square_gain[0] = kCodeValue[p.board[sq]];
+  int from = LeastValuableAttacker(p, side, attackers);
+  return RunExchange(p, sq, side, from, attackers, see_square_gain);
+}

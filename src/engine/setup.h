@@ -1,0 +1,20 @@
+// Making a position the engine's current one: a FEN text becomes the whole
+// game (record, engine position and keys), the per-game search state is
+// reset, colours and clocks are assigned, and the hint for the side to move
+// is computed.
+#pragma once
+
+// The position every new game starts from.
+constexpr const char* kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Makes the FEN position the current one. A rejected text prints its error
+// and changes nothing; returns whether the text was accepted.
+bool SetPositionFromFen(const char* fen);
+
+// SetPositionFromFen of the initial position (start-up and `new`).
+void SetInitialPosition();
+
+// The hint for the side to move of the current game entry: the predicted
+// move stays when it is a legal move of that side, else it becomes none and
+// the hint text "???".
+void ComputeHint();

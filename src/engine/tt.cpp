@@ -1,0 +1,192 @@
+// Main transposition table: allocation and alignment, probe and store with
+// the mate-score conversion and the age-based replacement rule, the search
+// age, the "hash" command and the table's line of the size report.
+#include "tt.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "../console/numbers.h"
+#include "../console/output.h"
+#include "engine.h"
+#include "move.h"
+
+namespace {
+
+constexpr uint32_t kSideShift = 22;
+constexpr uint32_t kBoundShift = 23;
+constexpr uint32_t kAgeShift = 27;
+constexpr uint32_t kAgeField = 15u << kAgeShift;
+constexpr uint32_t kThreatBit = 1u << 31;
+// Entries allocated behind the last index. The mask clears bit 1, so a
+// bucket (index, +1, +2) always stays inside one 64-byte group of four.
+constexpr uint32_t kSpareEntries = 5;
+// Largest magnitude a stored mate score may have.
+constexpr Score kStoredMateLimit = 999998;
+
+uint32_t KeyMid(HashKey key) { return uint32_t(key >> 16); }
+uint16_t KeyTop(HashKey key) { return uint16_t(key >> 48); }
+
+bool Matches(const TTEntry& e, HashKey key, Color side) {
+  return e.key_mid == KeyMid(key) && e.key_top == KeyTop(key) &&
+         ((e.packed >> kSideShift) & 1) == uint32_t(side);
+}
+
+uint32_t EntryAge(const TTEntry& e) { return (e.packed >> kAgeShift) & 15; }
+
+// Root-relative score from a score relative to the stored node.
+Score ScoreFromTable(Score stored, int ply) {
+  if (!IsMateScore(stored)) return stored;
+  return stored >= 1 ? stored - ply : stored + ply;
+}
+
+}  // namespace
+
+TranspositionTable::TranspositionTable(int exponent) {
+  if (exponent < kTTMinExponent) exponent = kTTMinExponent;
+  count = uint32_t(1) << exponent;
+  mask = (count - 1) & ~uint32_t(2);
+  size_t bytes = size_t(count + kSpareEntries) * sizeof(TTEntry);
+  raw = static_cast<unsigned char*>(std::malloc(bytes + 127));
+  if (raw == nullptr) InternalError(5, __FILE__, __LINE__);
+  uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + 127) & ~uintptr_t(127);
+  entries = reinterpret_cast<TTEntry*>(aligned);
+  Clear();
+}
+
+TranspositionTable::~TranspositionTable() { std::free(raw); }
+
+void TranspositionTable::Clear() {
+  std::memset(static_cast<void*>(entries), 0, size_t(count + kSpareEntries) * sizeof(TTEntry));
+}
+
+int TranspositionTable::Probe(Color side, int ply, int depth, Score* score, int* bound,
+                              Move* move, int* draft, bool* threat) {
+  TTEntry* bucket = entries + (uint32_t(key) & mask);
+  const uint32_t age = engine.search_age & 15;
+  const int16_t wanted = int16_t(depth);
+  int result = 0;
+  for (int i = 0; i < 3; ++i) {
+    TTEntry& e = bucket[i];
+    if (!Matches(e, key, side)) continue;
+    // A hit keeps the entry alive for the rest of this search.
+    e.packed = (e.packed & ~kAgeField) | (age << kAgeShift);
+    const int entry_bound = int((e.packed >> kBoundShift) & 15);
+    *bound = entry_bound;
+    *draft = e.draft;
+    *score = ScoreFromTable(e.score, ply);
+    if (wanted <= e.draft) {
+      *threat = (e.packed & kThreatBit) != 0;
+      *move = e.packed & kMoveMask;
+      return 1;
+    }
+    if (entry_bound == EXACT || entry_bound == LOWER) {
+      *move = e.packed & kMoveMask;
+      result = 2;
+    }
+  }
+  return result;
+}
+
+void TranspositionTable::Store(Color side, Score score, int ply, int depth, int bound, Move move,
+                               bool threat) {
+  // A node whose best move captures en passant is not stored.
+  if (TypeOf(move) == ENPASSANT) return;
+  if (IsMateScore(score)) {
+    if (score > 0) {
+      score += ply;
+      if (score > kStoredMateLimit) return;
+    } else {
+      score -= ply;
+      if (score < -kStoredMateLimit) return;
+    }
+  }
+  TTEntry* bucket = entries + (uint32_t(key) & mask);
+  const uint32_t age = engine.search_age & 15;
+  const int16_t new_draft = int16_t(depth);
+  auto is_protected = [&](const TTEntry& e) { return EntryAge(e) == age && new_draft < e.draft; };
+
+  TTEntry* slot;
+  if (!is_protected(bucket[0])) {
+    bucket[2] = bucket[0];
+    slot = &bucket[0];
+  } else if (!is_protected(bucket[1])) {
+    bucket[2] = bucket[1];
+    slot = &bucket[1];
+  } else {
+    slot = &bucket[2];
+  }
+  slot->key_mid = KeyMid(key);
+  slot->key_top = KeyTop(key);
+  slot->draft = new_draft;
+  slot->score = score;
+  slot->packed = (move & kMoveMask) | (uint32_t(side & 1) << kSideShift) |
+                 (uint32_t(bound & 15) << kBoundShift) | (age << kAgeShift) |
+                 (threat ? kThreatBit : 0u);
+}
+
+void ResizeTranspositionTable(int exponent) {
+  HashKey key = engine.tt ? engine.tt->key : 0;
+  delete engine.tt;
+  engine.tt = nullptr;
+  engine.tt = new TranspositionTable(exponent);
+  engine.tt->key = key;
+  engine.tt_exponent = uint8_t(exponent < kTTMinExponent ? kTTMinExponent : exponent);
+}
+
+void AdvanceSearchAge() { engine.search_age = NextSearchAge(engine.search_age); }
+void StepBackSearchAge() { engine.search_age = PreviousSearchAge(engine.search_age); }
+
+namespace {
+
+void PrintHashSyntax() {
+  Print("\n<< ERROR >>-");
+  Print("\n\nThis syntax for this command is");
+  Print("hash [ 524288 | 1024kb | 1M ]\n");
+  Print("\nThe example command sets the hashtable size to 524288");
+  Print("bytes,");
+  Print("\n1024 kilobytes and 1 megabyte (1048576 bytes)\n");
+}
+
+void PrintHashNotAltered(const char* reason) {
+  Print("%s", reason);
+  Print("\n       Hash table size not altered.");
+}
+
+}  // namespace
+
+int CmdHash(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[0], "hash") != 0) {
+    PrintHashSyntax();
+    return 0;
+  }
+  std::optional<uint64_t> bytes = ReadSizeText(argv[1]);
+  if (!bytes) {
+    PrintHashNotAltered("\nERROR- Value entered was not correct.");
+    return 0;
+  }
+  if (*bytes < 1024) {
+    PrintHashNotAltered("\nERROR- Requested value is too small.");
+    return 0;
+  }
+  std::optional<int> exponent = SizeToExponent(*bytes, kTTEntrySize);
+  if (!exponent) {
+    PrintHashNotAltered("\nERROR- Unable to convert bytes into exponent.");
+    return 0;
+  }
+  int e = *exponent < kTTMinExponent ? kTTMinExponent : *exponent;
+  ResizeTranspositionTable(e);
+  uint32_t entries = uint32_t(1) << e;
+  Print("\n  New hash table size: %d entries", int(entries));
+  Print("\n     Memory requested: %d KB", int((*bytes + 1023) / 1024));
+  Print("\n     Memroy allocated: %d KB", int((uint64_t(entries) * kTTEntrySize + 1023) / 1024));
+  Print("\n");
+  return 0;
+}
+
+void PrintMainHashSize() {
+  uint32_t entries = engine.tt ? engine.tt->EntryCount() : 0;
+  Print("\nMain hash: %8d entries, size of each entry= %3d (%g Mbytes)", int(entries),
+        int(kTTEntrySize), double(entries) * kTTEntrySize / 1048576.0);
+}

@@ -1,0 +1,86 @@
+// Shared by the in-process front-end tests: puts the settings, the engine's
+// time and mode fields, the driver globals and the input queue back to their
+// start-up values, and can put a pipe in place of standard input.
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+
+#include "console/commands.h"
+#include "console/driver.h"
+#include "console/input.h"
+#include "console/settings.h"
+#include "engine/engine.h"
+
+inline void ResetFrontEnd() {
+  book_file.reset();
+  tb_path.reset();
+  log_dir.reset();
+  logging = true;
+  xboard_mode = false;
+  show_pv = true;
+  ics_mode = 0;
+  test_mode = false;
+  test_input = test_output = nullptr;
+  test_seconds = 0;
+  quit_requested = false;
+
+  engine.tt_exponent = 20;
+  engine.pawn_exponent = 18;
+  engine.eval_exponent = 20;
+  engine.current_pos = 0;
+  engine.search_type = SEARCH_FIXED_TIME;
+  engine.fixed_time = 3000;
+  engine.max_depth = 6;
+  engine.moves_per_control = 40;
+  engine.base_time = 0;
+  engine.increment = 0;
+  engine.clock[WHITE] = engine.clock[BLACK] = 0;
+  engine.engine_clock = BLACK;
+  engine.opponent_clock = WHITE;
+  engine.time_per_move = 0;
+  engine.resign_threshold = 7000;
+  engine.tb_cache_size = 8388608;
+  engine.king_safety_scale = 1.25f;
+  engine.pov_display = 0;
+  engine.book_style = 1;
+  engine.analysis_mode = engine.pondering = engine.searching = false;
+  engine.infinite = engine.timed_out = engine.ponder_hit = false;
+
+  state = ST_IDLE;
+  force_mode = false;
+  deferred_handler = nullptr;
+  clock_mark = search_start = base_time_per_move = 0;
+  ResetInput();
+}
+
+// Replaces descriptor 0 by the read end of a pipe for the fixture's life.
+class StdinPipe {
+ public:
+  StdinPipe() {
+    saved_ = dup(0);
+    int fds[2];
+    if (pipe(fds) == 0) {
+      dup2(fds[0], 0);
+      close(fds[0]);
+      write_fd_ = fds[1];
+    }
+  }
+  ~StdinPipe() {
+    if (write_fd_ >= 0) close(write_fd_);
+    dup2(saved_, 0);
+    close(saved_);
+  }
+  bool Write(const std::string& text) {
+    return write(write_fd_, text.data(), text.size()) == ssize_t(text.size());
+  }
+  void Close() {
+    if (write_fd_ >= 0) close(write_fd_);
+    write_fd_ = -1;
+  }
+
+ private:
+  int saved_ = -1;
+  int write_fd_ = -1;
+};

@@ -1,0 +1,333 @@
+// Time management: the time per move under each control, the fail-low
+// extension, clock charging, and the time-control commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/timecontrol.h"
+#include "frontend_fixture.h"
+
+namespace {
+
+struct Control {
+  int type;
+  uint32_t engine_clock;
+  uint32_t opponent_clock;
+  int moves_per_control;
+  uint32_t increment;
+  int current_pos;
+};
+
+void Apply(const Control& c) {
+  ResetFrontEnd();
+  engine.search_type = c.type;
+  engine.clock[engine.engine_clock] = c.engine_clock;
+  engine.clock[engine.opponent_clock] = c.opponent_clock;
+  engine.moves_per_control = c.moves_per_control;
+  engine.increment = c.increment;
+  engine.current_pos = c.current_pos;
+}
+
+// Runs a handler on the words of `line`, returning what it printed.
+std::string RunCommand(CommandHandler handler, const std::string& line, int* state_out = nullptr) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while ((i = line.find_first_not_of(' ', i)) != std::string::npos) {
+    size_t end = line.find(' ', i);
+    words.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    i = end;
+  }
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  int s = handler(int(words.size()), argv.data());
+  if (state_out) *state_out = s;
+  return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(TimeControl, TimePerMove) {
+  struct Case {
+    Control control;
+    uint32_t fixed_time;
+    uint32_t expected;
+    const char* message;  // a piece of what is printed
+  } cases[] = {
+      // 40 moves in 5 minutes, move 1 and move 40.
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 750,
+       "\nConventional time control (no increment)\nEngine time: 30000, Moves left in time control= 40"},
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 78}, 0, 15000,
+       "\nTime/move greater than 1/2 of all available time (300)--- scaling back time to 150 seconds"},
+      // Move 41 starts the next period: 40 moves left again.
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 750, "Moves left in time control= 40"},
+      // Under 15 seconds: at most a quarter of the clock.
+      {{SEARCH_CONVENTIONAL, 1000, 0, 40, 0, 78}, 0, 250,
+       "\nLess than 15 seconds left (10)--- scaling back time to 2.5 seconds"},
+      {{SEARCH_CONVENTIONAL, 1000, 0, 40, 0, 0}, 0, 50, "Less than 15 seconds left"},
+      // Under 8 seconds: at most an eighth.
+      {{SEARCH_CONVENTIONAL, 700, 0, 40, 0, 78}, 0, 87, "\nLess than 8 seconds left (7)--- "},
+      // No moves per control: reported, one move assumed.
+      {{SEARCH_CONVENTIONAL, 30000, 0, 0, 0, 0}, 0, 15000, "\nERROR- moves left in time control == 0"},
+      // 300 s + 3 s: 30000 / 25 + 195.
+      {{SEARCH_INCREMENT, 30000, 29000, 40, 300, 0}, 0, 1395, "\n timeN= 30000\notimeN= 29000\n"},
+      // 7 s left: half the increment.
+      {{SEARCH_INCREMENT, 700, 0, 40, 300, 0}, 0, 150,
+       "\nLess than 8 seconds left-- setting time/move to 1/2 the increment: 1.5"},
+      {{SEARCH_INCREMENT, 1200, 0, 40, 300, 0}, 0, 300,
+       "\nLess than 15 seconds left-- setting time/move equal to the increment: 3"},
+      {{SEARCH_INCREMENT, 2000, 0, 40, 3000, 0}, 0, 1500,
+       "\nTime/move is too small, (it's less than 1/2 the increment)  ("},
+      {{SEARCH_INCREMENT, 100000, 0, 40, 0, 0}, 0, 4000, "\nTime/Move= 40 seconds\n"},
+      {{SEARCH_INCREMENT, 3000, 0, 40, 10000, 0}, 0, 5000,
+       "\nTime/move is too large. Time > 1/2 of all available time, 66.2 seconds"},
+      {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 3000, 3000, "\nTime/Move= 30 seconds\n"},
+      {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 20, 50, "\nTime/Move= 0.5 seconds\n"},
+  };
+  for (const Case& c : cases) {
+    Apply(c.control);
+    engine.fixed_time = c.fixed_time;
+    testing::internal::CaptureStdout();
+    PrepareMoveTime();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.time_per_move, c.expected) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
+}
+
+TEST(TimeControl, FixedDepthAndUnknownTypeLeaveTheTime) {
+  for (int type : {SEARCH_FIXED_DEPTH, 9}) {
+    Apply({type, 30000, 0, 40, 0, 0});
+    engine.time_per_move = 1234;
+    testing::internal::CaptureStdout();
+    PrepareMoveTime();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.time_per_move, 1234u);
+    EXPECT_EQ(out, type == 9 ? "\nERROR- Unrecognized search type!!" : "");
+  }
+}
+
+TEST(TimeControl, FailLowExtension) {
+  struct Case {
+    Control control;
+    int32_t diff;
+    uint32_t base;
+    uint32_t expected;
+  } cases[] = {
+      {{SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0}, 1625, 1000, 3000},
+      {{SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0}, 5000, 1000, 5000},
+      {{SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0}, 3250, 1000, 5000},
+      {{SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0}, 0, 1000, 1000},
+      {{SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0}, -2000, 1000, 1000},
+      {{SEARCH_INCREMENT, 1000000, 0, 40, 0, 0}, 1625, 1000, 3000},
+      // Still bounded by half of the clock.
+      {{SEARCH_CONVENTIONAL, 4000, 0, 40, 0, 0}, 3250, 1000, 2000},
+      {{SEARCH_INCREMENT, 4000, 0, 40, 0, 0}, 3250, 1000, 2000},
+  };
+  for (const Case& c : cases) {
+    Apply(c.control);
+    testing::internal::CaptureStdout();
+    ExtendTimeForFailLow(c.diff, c.base);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.time_per_move, c.expected) << c.diff << out;
+    EXPECT_NE(out.find("\nFail-low, fail-low diff="), std::string::npos);
+  }
+  // Extensions scale the base, not the previous result.
+  Apply({SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0});
+  testing::internal::CaptureStdout();
+  ExtendTimeForFailLow(1625, 1000);
+  ExtendTimeForFailLow(1625, 1000);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(engine.time_per_move, 3000u);
+  EXPECT_NE(out.find("\nFail-low, fail-low diff= 1.625 PAWNS, move time extended to= 30 seconds"),
+            std::string::npos);
+
+  Apply({SEARCH_FIXED_TIME, 1000000, 0, 40, 0, 0});
+  engine.time_per_move = 777;
+  testing::internal::CaptureStdout();
+  ExtendTimeForFailLow(1625, 1000);
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(engine.time_per_move, 777u);
+  EXPECT_NE(out.find("\nERROR- Incorrect search type!!\n      Type= 2"), std::string::npos);
+}
+
+TEST(TimeControl, ClockCharging) {
+  struct Case {
+    Control control;
+    bool xboard;
+    bool engine_side;  // charge the engine's clock, else the opponent's
+    uint32_t base_time;
+    uint32_t elapsed;
+    uint32_t expected;
+  } cases[] = {
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 10}, false, true, 30000, 3000, 7000},
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 10}, false, false, 30000, 3000, 7000},
+      // Never below one second.
+      {{SEARCH_CONVENTIONAL, 3000, 3000, 40, 0, 10}, false, true, 30000, 2950, 100},
+      {{SEARCH_CONVENTIONAL, 3000, 3000, 40, 0, 10}, false, true, 30000, 2899, 101},
+      {{SEARCH_INCREMENT, 10000, 10000, 40, 300, 10}, false, true, 30000, 3000, 7300},
+      {{SEARCH_INCREMENT, 10000, 10000, 40, 300, 10}, false, false, 30000, 3000, 7300},
+      // The engine is about to make move 41: a new period.
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 80}, false, true, 30000, 3000, 37000},
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 80}, false, false, 30000, 3000, 7000},
+      // The opponent has just made move 40.
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 78}, false, false, 30000, 3000, 37000},
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 78}, false, true, 30000, 3000, 7000},
+      // Nothing is charged in Xboard mode or without a clock control.
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 10}, true, true, 30000, 3000, 10000},
+      {{SEARCH_INCREMENT, 10000, 10000, 40, 300, 10}, true, false, 30000, 3000, 10000},
+      {{SEARCH_FIXED_TIME, 10000, 10000, 40, 0, 10}, false, true, 30000, 3000, 10000},
+      {{SEARCH_FIXED_DEPTH, 10000, 10000, 40, 0, 10}, false, false, 30000, 3000, 10000},
+  };
+  for (const Case& c : cases) {
+    Apply(c.control);
+    xboard_mode = c.xboard;
+    engine.base_time = c.base_time;
+    if (c.engine_side)
+      ChargeEngineClock(c.elapsed);
+    else
+      ChargeOpponentClock(c.elapsed);
+    uint32_t charged = c.engine_side ? engine.clock[engine.engine_clock]
+                                     : engine.clock[engine.opponent_clock];
+    uint32_t other = c.engine_side ? engine.clock[engine.opponent_clock]
+                                   : engine.clock[engine.engine_clock];
+    EXPECT_EQ(charged, c.expected) << c.control.current_pos << " " << c.engine_side;
+    EXPECT_EQ(other, c.engine_side ? c.control.opponent_clock : c.control.engine_clock);
+  }
+  ResetFrontEnd();
+}
+
+TEST(TimeCommands, ClocksTimeAndOtim) {
+  struct Case {
+    CommandHandler handler;
+    std::string line;
+    uint32_t engine_clock, opponent_clock;
+    std::string output;
+  } cases[] = {
+      {TimeCommand, "time 10500", 10500, 0, ""},
+      {OtimCommand, "otim 2900", 0, 2900, ""},
+      {TimeCommand, "time +77", 77, 0, ""},
+      {TimeCommand, "time 0", 0, 0, "\nERROR- The time supplied was negative.\n"},
+      {OtimCommand, "otim -5", 0, 0, "\nERROR- The time supplied was negative.\n"},
+      {TimeCommand, "time 12x", 0, 0,
+       "\nERROR- The format of the number you entered was incorrect.\n"},
+      {TimeCommand, "time 99999999999", 0, 0,
+       "\nERROR- The format of the number you entered was incorrect.\n"},
+      {TimeCommand, "time", 0, 0,
+       "\nCommand syntax is 'time <N>', where N is a value given\nin centiseconds (1/100th of a "
+       "second.)  This command is used\nto set the internal clock maintained by the program.\n\nFor "
+       "example... 'time 10500' would set the program's clock\nto 105 seconds even.\n"},
+      {OtimCommand, "otim 1 2", 0, 0,
+       "\nCommand syntax is 'time <N>', where N is a value given\nin centiseconds (1/100th of a "
+       "second.)  This command sets\nthe clock kept for the program's opponent.\n\nFor example... "
+       "'time 10500' would set the opponent's clock\nto 105 seconds even.\n"},
+  };
+  for (const Case& c : cases) {
+    ResetFrontEnd();
+    int next = -1;
+    EXPECT_EQ(RunCommand(c.handler, c.line, &next), c.output) << c.line;
+    EXPECT_EQ(next, ST_READY);
+    EXPECT_EQ(engine.clock[engine.engine_clock], c.engine_clock) << c.line;
+    EXPECT_EQ(engine.clock[engine.opponent_clock], c.opponent_clock) << c.line;
+  }
+  ResetFrontEnd();
+}
+
+TEST(TimeCommands, StAndSd) {
+  const std::string st_bad = "\nOops, the value you entered for the seconds per move\nis incorrect.";
+  const std::string st_syntax =
+      "\n<< ERROR >>-\nThis syntax for this command should be 'st <seconds/move>'\n";
+  const std::string sd_range = "\n ERROR-Please, enter a depth between 2-31\n";
+  struct Case {
+    CommandHandler handler;
+    std::string line;
+    int type;
+    uint32_t fixed_time;
+    int depth;
+    std::string output;
+  } cases[] = {
+      {StCommand, "st 7", SEARCH_FIXED_TIME, 700, 6, "\nTime/Move= 7 seconds\n"},
+      {StCommand, "st 0", SEARCH_FIXED_TIME, 3000, 6, st_bad},
+      {StCommand, "st -3", SEARCH_FIXED_TIME, 3000, 6, st_bad},
+      {StCommand, "st 7s", SEARCH_FIXED_TIME, 3000, 6, st_bad},
+      {StCommand, "st 99999999", SEARCH_FIXED_TIME, 3000, 6, st_bad},
+      {StCommand, "st", SEARCH_FIXED_TIME, 3000, 6, st_syntax},
+      {StCommand, "st 1 2", SEARCH_FIXED_TIME, 3000, 6, st_syntax},
+      {SdCommand, "sd 5", SEARCH_FIXED_DEPTH, 3000, 5, ""},
+      {SdCommand, "sd 2", SEARCH_FIXED_DEPTH, 3000, 2, ""},
+      {SdCommand, "sd 31", SEARCH_FIXED_DEPTH, 3000, 31, ""},
+      {SdCommand, "sd 1", SEARCH_FIXED_TIME, 3000, 6, sd_range},
+      {SdCommand, "sd 32", SEARCH_FIXED_TIME, 3000, 6, sd_range},
+      {SdCommand, "sd 0", SEARCH_FIXED_TIME, 3000, 6, sd_range},
+      {SdCommand, "sd -4", SEARCH_FIXED_TIME, 3000, 6, sd_range},
+      {SdCommand, "sd five", SEARCH_FIXED_TIME, 3000, 6,
+       "\n ERROR- The number you entered was incorrect.\n        Enter a number between 2-31\n"},
+      {SdCommand, "sd", SEARCH_FIXED_TIME, 3000, 6,
+       "\nCommand syntax is 'sd <DEPTH>' where <DEPTH> is\nthe depth the program will search."
+       "\n\nThis number should be between 2 and 31.\n\n Fixed Depth currently is: 6\n"},
+  };
+  for (const Case& c : cases) {
+    ResetFrontEnd();
+    int next = -1;
+    EXPECT_EQ(RunCommand(c.handler, c.line, &next), c.output) << c.line;
+    EXPECT_EQ(next, ST_READY);
+    EXPECT_EQ(engine.search_type, c.type) << c.line;
+    EXPECT_EQ(engine.fixed_time, c.fixed_time) << c.line;
+    EXPECT_EQ(engine.max_depth, c.depth) << c.line;
+  }
+  ResetFrontEnd();
+}
+
+TEST(TimeCommands, Level) {
+  const std::string bad_m =
+      "\nOops, the value you entered for the number of moves\nin the game is incorrect.\n";
+  const std::string bad_t =
+      "\nOops, the value you entered for the initial time on the\nclock was incorrect.\n";
+  const std::string bad_inc = "\nThe Fischer-clock time increment was incorrect.\n";
+  struct Case {
+    std::string line;
+    int type;
+    int moves;
+    uint32_t base, increment, clocks;
+    std::string output;  // empty: nothing printed
+  } cases[] = {
+      {"level 40 5 0", SEARCH_CONVENTIONAL, 40, 30000, 0, 30000, ""},
+      {"level 40 0:30 0", SEARCH_CONVENTIONAL, 40, 3000, 0, 3000, ""},
+      {"level 30 5: 0", SEARCH_CONVENTIONAL, 30, 30000, 0, 30000, ""},
+      {"level 0 5 3", SEARCH_INCREMENT, 40, 30000, 300, 30000, ""},
+      {"level 0 5 0", SEARCH_INCREMENT, 40, 30000, 0, 30000, ""},
+      {"level 0 :15 30", SEARCH_INCREMENT, 40, 1500, 3000, 1500, ""},
+      {"level 0 0:15 30", SEARCH_INCREMENT, 40, 1500, 3000, 1500, ""},
+      {"level 0 2:30 0", SEARCH_INCREMENT, 40, 15000, 0, 15000, ""},
+      // Moves per control with an increment: nothing changes.
+      {"level 40 5 3", SEARCH_FIXED_TIME, 40, 0, 0, 0, ""},
+      {"level -1 5 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_m},
+      {"level x 5 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_m},
+      {"level 40 0 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_t},
+      {"level 40 -5 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_t},
+      {"level 40 : 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_t},
+      {"level 40 1:-5 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_t},
+      {"level 40 five 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_t},
+      {"level 0 5 -1", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_inc},
+      {"level 0 5 x", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_inc},
+  };
+  for (const Case& c : cases) {
+    ResetFrontEnd();
+    int next = -1;
+    EXPECT_EQ(RunCommand(LevelCommand, c.line, &next), c.output) << c.line;
+    EXPECT_EQ(next, ST_READY);
+    EXPECT_EQ(engine.search_type, c.type) << c.line;
+    EXPECT_EQ(engine.moves_per_control, c.moves) << c.line;
+    EXPECT_EQ(engine.base_time, c.base) << c.line;
+    EXPECT_EQ(engine.increment, c.increment) << c.line;
+    EXPECT_EQ(engine.clock[WHITE], c.clocks) << c.line;
+    EXPECT_EQ(engine.clock[BLACK], c.clocks) << c.line;
+  }
+  ResetFrontEnd();
+  std::string syntax = RunCommand(LevelCommand, "level 40 5");
+  EXPECT_EQ(syntax.rfind("\n<< ERROR >>-\n\nThis syntax for this command should be 'level <m><t><inc>'", 0), 0u);
+  EXPECT_NE(syntax.find("\n      level 0  0:15 30 (ICS 15 sec +30 increment game)"), std::string::npos);
+  EXPECT_EQ(engine.search_type, SEARCH_FIXED_TIME);
+}
