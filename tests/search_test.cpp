@@ -3,7 +3,6 @@
 // fixed depth, aspiration fail-high and fail-low, null-move conditions, the
 // node procedures' bounds and table entries, and the timed stop.
 #include <cstdlib>
-#include <regex>
 
 #include "engine/eval.h"
 #include "engine/ordering.h"
@@ -143,13 +142,16 @@ TEST_F(Search, SingleLegalMoveIsPlayedWithoutSearch) {
   EXPECT_EQ(out_.find("FORCED"), std::string::npos);
 }
 
-// Depth numbers of the console iteration lines ("\n  D  hh:mm:ss ...").
+// Depth numbers of the console iteration lines (" DD  hh:mm:ss ...", a
+// "+" first in test mode).
 std::vector<int> IterationDepths(const std::string& out) {
   std::vector<int> depths;
-  std::regex line(R"(^[ +] ([ \d]\d)  \d\d:\d\d:\d\d )");
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
   for (const std::string& l : Lines(out)) {
-    std::smatch m;
-    if (std::regex_search(l, m, line)) depths.push_back(std::atoi(m[1].str().c_str()));
+    if (l.size() < 15 || (l[0] != ' ' && l[0] != '+') || l[1] != ' ') continue;
+    if (!(l[2] == ' ' || digit(l[2])) || !digit(l[3]) || l.compare(4, 2, "  ") != 0) continue;
+    if (!digit(l[6]) || !digit(l[7]) || l[8] != ':' || l[11] != ':' || l[14] != ' ') continue;
+    depths.push_back(std::atoi(l.substr(2, 2).c_str()));
   }
   return depths;
 }
