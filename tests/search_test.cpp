@@ -57,6 +57,20 @@ TEST_F(Search, FindsMatesWithExactScoresAndMateLines) {
   }
 }
 
+TEST_F(Search, AnalysisGoesOnAfterAMate) {
+  Load("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  engine.max_depth = 5;
+  const SearchResult r = Run(/*analysis=*/true);
+  EXPECT_EQ(r.depth, 5);
+  EXPECT_EQ(r.score, MATE_SCORE - 2);
+  const std::vector<std::string> lines = Lines(out_);
+  int mate_lines = 0;
+  for (const std::string& l : lines) mate_lines += l.find(" MAT-1  ") != std::string::npos;
+  EXPECT_EQ(mate_lines, 4);  // iterations 2 to 5
+  // No statistics in analysis mode.
+  EXPECT_EQ(out_.find("nodes:"), std::string::npos);
+}
+
 // ---- Draws ---------------------------------------------------------------
 
 TEST_F(Search, StalemateScoresTheDrawValueOfTheSideToMove) {
