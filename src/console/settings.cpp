@@ -8,6 +8,7 @@ bool logging = true;
 bool xboard_mode = false;
 bool show_pv = true;
 int ics_mode = 0;
+bool ics_connected = false;
 bool test_mode = false;
 const char* test_input = nullptr;
 const char* test_output = nullptr;

@@ -13,6 +13,7 @@ extern bool logging;
 extern bool xboard_mode;
 extern bool show_pv;
 extern int ics_mode;  // 0 quiet, 1 kibitz, 2 whisper
+extern bool ics_connected;  // set by the `ics` command (host not "-")
 extern bool test_mode;
 extern const char* test_input;
 extern const char* test_output;

@@ -28,3 +28,36 @@ struct SearchResult {
 // fills the repetition table first. `analysis`: no time limit and mates do not
 // end it; `test`: test-suite mode.
 void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test);
+
+// Kinds of search output lines.
+constexpr int OUTPUT_FAIL_LOW = 1;
+constexpr int OUTPUT_FAIL_HIGH = 2;
+constexpr int OUTPUT_MATE = 3;
+constexpr int OUTPUT_NORMAL = 4;
+constexpr int OUTPUT_FORCED = 5;
+
+// The moves a test-suite search compares its best move with, and whether the
+// current test position counts as solved (set by Think in test mode).
+struct TestMoveEntry {
+  Move move;
+  uint8_t avoided;  // 0 expected move, 1 avoided move
+};
+struct TestMoveList {
+  static constexpr int kCapacity = 64;
+  TestMoveEntry entry[kCapacity] = {};
+  int count = 0;
+
+  void Clear() { count = 0; }
+  // False when the list is full.
+  bool Add(Move m, bool avoided) {
+    if (count >= kCapacity) return false;
+    entry[count++] = TestMoveEntry{m, uint8_t(avoided ? 1 : 0)};
+    return true;
+  }
+};
+extern TestMoveList test_move_list;
+extern bool test_solved;
+
+// What every caller does right before Think: advance the search age and
+// rebuild the repetition table from the game record.
+void StartSearchFromGame();

@@ -1,0 +1,242 @@
+// Move ordering: the picker stages of the main search, killers, history, the
+// stable sort and the SEE and history orderings.
+#include "ordering.h"
+
+#include <utility>
+
+#include "engine.h"
+#include "movegen.h"
+#include "search_internal.h"
+#include "see.h"
+
+void StableSortByScore(int first, int last) {
+  if (last - first < 2) return;
+  Move* m = move_stack;
+  int32_t* s = move_order;
+  // Backward pass: the largest score travels to the front.
+  for (int i = last - 1; i > first; --i) {
+    if (s[i] > s[i - 1]) {
+      std::swap(s[i], s[i - 1]);
+      std::swap(m[i], m[i - 1]);
+    }
+  }
+  // Insertion sort; the front already holds the maximum, so it is a sentinel.
+  for (int i = first + 2; i < last; ++i) {
+    const int32_t v = s[i];
+    const Move mv = m[i];
+    int j = i;
+    while (s[j - 1] < v) {
+      s[j] = s[j - 1];
+      m[j] = m[j - 1];
+      --j;
+    }
+    s[j] = v;
+    m[j] = mv;
+  }
+}
+
+int OrderBySEE(Color side, int first, int last) {
+  if (last - first < 2) return last - first;
+  const Position& p = engine.pos;
+  for (int i = first; i < last; ++i) move_order[i] = See(p, side, move_stack[i]);
+  StableSortByScore(first, last);
+  for (int i = first; i < last; ++i)
+    if (move_order[i] < 0) return i - first;
+  return last - first;
+}
+
+void OrderByHistory(Color side, int first, int last) {
+  if (last - first < 2) return;
+  const auto& table = engine.history[side];
+  for (int i = first; i < last; ++i) {
+    const Move m = move_stack[i];
+    move_order[i] = table[HistoryClass(PieceOf(m))][FromToIndex(m)];
+  }
+  StableSortByScore(first, last);
+}
+
+void UpdateKillers(int ply, Move m, bool mate) {
+  KillerSlot* k = engine.killers[ply];
+  const uint8_t flag = mate ? 1 : 0;
+  if (k[0].move == m) {
+    k[0].count += 1;
+    k[0].mate = flag;
+  } else if (k[1].move == m) {
+    k[1].count += 1;
+    k[1].mate = flag;
+    if (k[1].count > k[0].count) std::swap(k[0], k[1]);
+  } else {
+    k[1] = KillerSlot{1, m, flag};
+  }
+}
+
+void UpdateHistory(Color side, int depth, Move m) {
+  const int q = depth / 4;
+  int32_t* table = engine.history[side][HistoryClass(PieceOf(m))];
+  int32_t& counter = table[FromToIndex(m)];
+  counter += q * q;
+  if (counter >= kHistoryLimit)
+    for (int i = 0; i < 4096; ++i) table[i] /= 2;
+}
+
+MovePicker::MovePicker(Color side, int ply, int node_type, bool in_check, int probe_result,
+                       Move hash_move, int list_index)
+    : side_(side),
+      ply_(ply),
+      node_type_(node_type),
+      in_check_(in_check),
+      probe_result_(probe_result),
+      hash_move_(hash_move),
+      stage_(in_check ? kStageEvasions : kStageHashMove),
+      top_(list_index) {}
+
+bool MovePicker::Offer(Move m) {
+  if (m == 0 || Tried(m) || !IsPseudoLegal(engine.pos, ply_, m)) return false;
+  move_stack[top_] = m;
+  move_order[top_] = 0;
+  ++top_;
+  AddTried(m);
+  return true;
+}
+
+bool MovePicker::Next(MoveBatch& b) {
+  Position& p = engine.pos;
+  while (stage_ != kStageDone) {
+    const int stage = stage_;
+    const int first = top_;
+    b.stage = stage;
+    b.extension_base = 0;
+    b.first = first;
+    switch (stage) {
+      case kStageEvasions: {
+        stage_ = kStageDone;
+        const EvasionResult ev = GenerateEvasions(p, side_, ply_, move_stack + first);
+        top_ = first + ev.count;
+        if (ev.count >= 2 && node_type_ != -1) {
+          if (probe_result_ == 0) {
+            for (int i = first; i < top_; ++i) move_order[i] = See(p, side_, move_stack[i]);
+            StableSortByScore(first, top_);
+          } else {
+            int found = -1;
+            for (int i = first + 1; i < top_; ++i)
+              if (move_stack[i] == hash_move_) {
+                found = i;
+                break;
+              }
+            if (found > 0) {
+              for (int i = first; i < top_; ++i) move_order[i] = See(p, side_, move_stack[i]);
+              std::swap(move_stack[first], move_stack[found]);
+              std::swap(move_order[first], move_order[found]);
+              StableSortByScore(first + 1, top_);
+            }
+          }
+        }
+        b.extension_base = ev.count == 1 ? 64 : ev.double_check ? 32 : 0;
+        b.last = top_;
+        ++search_state.batches;  // counted even when empty
+        return true;
+      }
+      case kStageHashMove:
+        stage_ = kStageMateKillers;
+        if (probe_result_ == 1 || probe_result_ == 2) Offer(hash_move_);
+        break;
+      case kStageMateKillers: {
+        stage_ = kStageGoodCaptures;
+        const KillerSlot* k = engine.killers[ply_];
+        for (int i = 0; i < 2; ++i)
+          if (k[i].mate) Offer(k[i].move);
+        break;
+      }
+      case kStageGoodCaptures: {
+        stage_ = kStageQueenPromotions;
+        const int n = GenerateCaptures(p, side_, ply_, move_stack + first);
+        const int good = OrderBySEE(side_, first, first + n);
+        top_ = first + n;
+        losing_first_ = first + good;
+        losing_last_ = first + n;
+        b.last = first + good;
+        if (good > 0) {
+          ++search_state.batches;
+          return true;
+        }
+        continue;
+      }
+      case kStageQueenPromotions: {
+        stage_ = kStageKillers;
+        int n = GenerateQueenPromotionCaptures(p, side_, ply_, move_stack + first);
+        n += GenerateQueenPromotions(p, side_, ply_, move_stack + first + n);
+        top_ = first + n;
+        break;
+      }
+      case kStageKillers: {
+        stage_ = kStageCastling;
+        const KillerSlot* k = engine.killers[ply_];
+        for (int i = 0; i < 2; ++i)
+          if (!k[i].mate) Offer(k[i].move);
+        if (ply_ > 2) {
+          const KillerSlot* k2 = engine.killers[ply_ - 2];
+          for (int i = 0; i < 2; ++i)
+            if (!k2[i].mate) Offer(k2[i].move);
+        }
+        break;
+      }
+      case kStageCastling: {
+        stage_ = kStageSafeQuiet;
+        const int own = side_ == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
+        if (p.castle_rights[ply_] & own) top_ = first + GenerateCastling(p, side_, ply_, move_stack + first);
+        break;
+      }
+      case kStageSafeQuiet: {
+        stage_ = kStageLosingCaptures;
+        const int n = GenerateQuiet(p, side_, ply_, move_stack + first);
+        const int safe = OrderBySEE(side_, first, first + n);
+        top_ = first + n;
+        unsafe_first_ = first + safe;
+        unsafe_last_ = first + n;
+        if (node_type_ != -1) OrderByHistory(side_, first, first + safe);
+        b.last = first + safe;
+        if (safe > 0) {
+          ++search_state.batches;
+          return true;
+        }
+        continue;
+      }
+      case kStageLosingCaptures:
+        stage_ = kStageUnsafeQuiet;
+        if (losing_last_ > losing_first_) {
+          b.first = losing_first_;
+          b.last = losing_last_;
+          ++search_state.batches;
+          return true;
+        }
+        continue;
+      case kStageUnsafeQuiet:
+        stage_ = kStageUnderPromotions;
+        if (unsafe_last_ > unsafe_first_) {
+          if (node_type_ != -1) OrderByHistory(side_, unsafe_first_, unsafe_last_);
+          b.first = unsafe_first_;
+          b.last = unsafe_last_;
+          ++search_state.batches;
+          return true;
+        }
+        continue;
+      case kStageUnderPromotions: {
+        stage_ = kStageDone;
+        int n = GenerateUnderPromotionCaptures(p, side_, ply_, move_stack + first);
+        n += GenerateUnderPromotions(p, side_, ply_, move_stack + first + n);
+        top_ = first + n;
+        break;
+      }
+      default:
+        stage_ = kStageDone;
+        continue;
+    }
+    // The stages that simply append their moves.
+    b.last = top_;
+    if (b.last > b.first) {
+      ++search_state.batches;
+      return true;
+    }
+  }
+  return false;
+}

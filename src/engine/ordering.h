@@ -1,0 +1,89 @@
+// Move ordering: the staged picker of the main search, killer slots, the
+// history table, the tried list, the stable sort and the SEE and history
+// orderings of a range of the shared move stack.
+#pragma once
+
+#include <cstdint>
+
+#include "move.h"
+#include "types.h"
+
+// Stable sort of move_stack[first, last) with move_order alongside, highest
+// score first: a backward pass that carries the maximum to the front, then
+// an insertion sort that moves an element only past strictly smaller scores.
+void StableSortByScore(int first, int last);
+
+// Scores the range by SEE for `side` and sorts it; returns the position (from
+// `first`) of the first move with a negative score, or the range's length.
+// A range of fewer than two moves is not scored and counts as non-negative.
+int OrderBySEE(Color side, int first, int last);
+
+// Scores the range by the history counters of `side` and sorts it (ranges of
+// two or more moves).
+void OrderByHistory(Color side, int first, int last);
+
+// Killer slots of a ply: a move equal to slot A or B gains a count (B climbs
+// into A once it counts more); any other move replaces B.
+void UpdateKillers(int ply, Move m, bool mate);
+
+// History bonus (depth / 4)^2; a counter reaching 1048576 halves its own
+// (side, piece class) sub-table.
+void UpdateHistory(Color side, int depth, Move m);
+
+// History sub-table of the moving piece: king 3, queen 1, pawn 2, the others 0.
+constexpr int HistoryClass(PieceType t) {
+  return t == KING ? 3 : t == QUEEN ? 1 : t == PAWN ? 2 : 0;
+}
+constexpr int FromToIndex(Move m) { return int((m >> 3) & 4095); }
+constexpr int32_t kHistoryLimit = 1048576;
+
+// One batch of moves: move_stack[first, last), the stage that produced it and
+// the extension base (64 a single evasion, 32 a double check, else 0).
+struct MoveBatch {
+  int first;
+  int last;
+  int stage;
+  int extension_base;
+};
+
+// The staged picker of one node. It writes its moves from `list_index`
+// upwards; `top` is the first free slot, where the node's children start.
+class MovePicker {
+ public:
+  static constexpr int kTriedCapacity = 16;
+
+  // probe_result: 1 or 2 when the table gave `hash_move`, else 0.
+  MovePicker(Color side, int ply, int node_type, bool in_check, int probe_result, Move hash_move,
+             int list_index);
+
+  // The next non-empty batch (the evasion batch even when empty); false when
+  // every stage has run. Counts the batches it produces.
+  bool Next(MoveBatch& batch);
+
+  bool Tried(Move m) const {
+    for (int i = 0; i < tried_count_; ++i)
+      if (tried_[i] == m) return true;
+    return false;
+  }
+  int top() const { return top_; }
+  int stage() const { return stage_; }
+
+ private:
+  bool Offer(Move m);  // a table or killer move for stages 1, 2, 5
+  void AddTried(Move m) {
+    if (tried_count_ < kTriedCapacity) tried_[tried_count_++] = m;
+  }
+
+  Color side_;
+  int ply_;
+  int node_type_;
+  bool in_check_;
+  int probe_result_;
+  Move hash_move_;
+  int stage_;  // the next stage to run
+  int top_;
+  int losing_first_ = 0, losing_last_ = 0;    // stage 8, kept from stage 3
+  int unsafe_first_ = 0, unsafe_last_ = 0;    // stage 9, kept from stage 7
+  Move tried_[kTriedCapacity];
+  int tried_count_ = 0;
+};

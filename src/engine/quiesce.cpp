@@ -1,0 +1,210 @@
+// The quiescence search: stand pat on the static evaluation, then queen
+// promotions, captures, advanced pawn pushes and (in the first plies) quiet
+// checks by pieces, ordered by SEE; all evasions when in check.
+#include "attacks.h"
+#include "eval.h"
+#include "makemove.h"
+#include "movegen.h"
+#include "ordering.h"
+#include "search_internal.h"
+#include "see.h"
+
+template <Color C>
+NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Score alpha, Score beta,
+                   int list_index) {
+  constexpr Color O = Opponent(C);
+  SearchState& st = search_state;
+  Position& p = engine.pos;
+  TranspositionTable& tt = *engine.tt;
+
+  // 1. Clear the current move, count the node, poll.
+  st.current[ply] = 0;
+  ++st.nodes;
+  ++st.qnodes;
+  if (ply > st.max_ply) st.max_ply = ply;
+  if (PollDue()) return {0, 0};
+  if constexpr (kChecks) VerifyKeys(ply);
+
+  // 2. Repetition.
+  if (engine.rep.Count(C, tt.key) >= 2) return {DrawValue(C), ply};
+
+  // 3. Mate bound: nothing here can score better than being mated now.
+  if (beta <= ply - MATE_SCORE) return {ply - MATE_SCORE, ply};
+
+  // 4. Maximum ply.
+  if (ply >= kMaxSearchPly) {
+    const Score e = Evaluate(C, kMaxSearchPly);
+    return {C == WHITE ? e : -e, kMaxSearchPly};
+  }
+
+  // 5. Transposition table.
+  Score tt_score = 0;
+  int tt_bound = 0, tt_draft = 0;
+  Move tt_move = 0;
+  bool tt_threat = false;
+  int probe = tt.Probe(C, ply, depth, &tt_score, &tt_bound, &tt_move, &tt_draft, &tt_threat);
+  if (probe == 1) {
+    if (tt_bound == EXACT) return {tt_score, tt_move ? CompletePVFromTable(C, ply, tt_move) : ply};
+    if (tt_bound == LOWER && tt_score >= beta) return {tt_score, ply};
+    if (tt_bound == UPPER) {
+      if (tt_score <= alpha) return {tt_score, ply};
+      probe = 0;
+    }
+  }
+
+  // 6. Endgame recognizers.
+  if (p.men_count <= 5) {
+    if (RecognizerFn fn = engine.recognizers.Lookup(p.present[WHITE], p.present[BLACK])) {
+      const RecognizerResult r = fn(p, C);
+      if (r.valid) {
+        const Score s = C == WHITE ? r.score : -r.score;
+        if (r.bound == EXACT) return {s, ply};
+        if (r.bound == LOWER && s >= beta) return {s, ply};
+        if (r.bound == UPPER && s <= alpha) return {s, ply};
+      }
+    }
+  }
+
+  // 7. Front moves: the table move and the mate killers.
+  Move* const list = move_stack + list_index;
+  int front = 0;
+  auto add_front = [&](Move m) {
+    if (m == 0 || !IsPseudoLegal(p, ply, m)) return;
+    for (int i = 0; i < front; ++i)
+      if (list[i] == m) return;
+    list[front++] = m;
+  };
+  if (probe != 0 && ((tt_bound == EXACT && tt_score < MATE_SCORE && tt_score > -MATE_SCORE) || tt_bound == LOWER))
+    add_front(tt_move);
+  for (const KillerSlot& k : engine.killers[ply])
+    if (k.mate) add_front(k.move);
+
+  // 8. In-check status: beyond the check limit a check counts only when the
+  // same side was in check two quiescence plies earlier.
+  if (in_check && q > check_limit) in_check = st.q_in_check[q - 2] != 0;
+  st.q_in_check[q] = in_check ? 1 : 0;
+
+  // 9./10. Stand pat or evasions, and the generated moves.
+  const Score entry_alpha = alpha;
+  Score best = alpha;
+  Score stand_pat = 0;
+  int count = front;
+  int child_limit = check_limit;
+  if (!in_check) {
+    if (alpha > MATE_BAND) {
+      stand_pat = alpha;
+    } else {
+      const Score e = Evaluate(C, ply);
+      stand_pat = C == WHITE ? e : -e;
+    }
+    if (stand_pat > alpha) {
+      alpha = best = stand_pat;
+      if (stand_pat >= beta) return {stand_pat, ply};
+    }
+    Move* out = list + front;
+    out += GenerateQueenPromotionCaptures<C>(p, ply, out);
+    out += GenerateQueenPromotions<C>(p, ply, out);
+    out += GenerateCaptures<C>(p, ply, out);
+    out += GenerateAdvancedPawnPushes<C>(p, ply, out);
+    if (q < check_limit) out += GenerateDirectChecks<C>(p, ply, out);
+    count = int(out - list);
+  } else {
+    const EvasionResult ev = GenerateEvasions<C>(p, ply, list + front);
+    count = front + ev.count;
+    if (count == 1) child_limit += 2;  // a forced reply: look for checks deeper
+  }
+  for (int i = list_index + front; i < list_index + count; ++i) move_order[i] = See(p, C, move_stack[i]);
+  StableSortByScore(list_index + front, list_index + count);
+
+  // 11. Move loop.
+  ++st.batches;
+  Move best_move = 0;
+  int pv_end = ply;
+  int legal = 0;
+  const int child_index = list_index + count;
+  for (int i = 0; i < count; ++i) {
+    const Move m = list[i];
+    const bool generated = i >= front;
+    // 11.1 Generated duplicates of front moves, and losing captures.
+    if (generated) {
+      bool duplicate = false;
+      for (int j = 0; j < front; ++j) duplicate |= list[j] == m;
+      if (duplicate) continue;
+      if (!in_check && move_order[list_index + i] < 0) continue;
+    }
+    // 11.2 Make; front moves and every move outside check are tested.
+    MakeT<C>(p, ply, m);
+    if ((!generated || !in_check) && InCheckT<C>(p)) {
+      UnmakeT<C>(p, ply, m);
+      continue;
+    }
+    // 11.3
+    const bool gives_check = InCheckT<O>(p);
+    // 11.4 Delta pruning: a capture that cannot lift the score near alpha.
+    if (!in_check && !gives_check && generated && TypeOf(m) == CAPTURE &&
+        stand_pat + 2000 + kMaterialValue[CapturedOf(m)] <= entry_alpha) {
+      UnmakeT<C>(p, ply, m);
+      continue;
+    }
+    // 11.5 Count, record, keys, repetition table.
+    ++st.moves_made;
+    ++legal;
+    st.current[ply] = m;
+    const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
+    UpdateKeysForMove(p, ply, m, tt.key, engine.pawn_hash->key);
+    PrefetchBuckets(tt.key);
+    engine.rep.Add(O, tt.key);
+    // 11.6 The first move gets the full window, later ones a null window.
+    NodeResult res;
+    Score score;
+    if (legal == 1) {
+      res = Quiesce<O>(ply + 1, depth - ONE_PLY, q + 1, gives_check, child_limit, -beta, -best, child_index);
+      score = -res.score;
+    } else {
+      res = Quiesce<O>(ply + 1, depth - ONE_PLY, q + 1, gives_check, child_limit, -best - 1, -best,
+                       child_index);
+      score = -res.score;
+      if (engine.searching && score > best && score < beta) {
+        res = Quiesce<O>(ply + 1, depth - ONE_PLY, q + 1, gives_check, child_limit, -beta, -best, child_index);
+        score = -res.score;
+      }
+    }
+    // 11.7 Unmake and restore.
+    engine.rep.Remove(O, tt.key);
+    UnmakeT<C>(p, ply, m);
+    tt.key = saved_key;
+    engine.pawn_hash->key = saved_pawn_key;
+    if (!engine.searching) return {0, 0};
+    // 11.8
+    if (score > best) {
+      best = score;
+      pv_end = res.pv_end;
+      if (score >= beta) {
+        tt.Store(C, best, ply, depth, LOWER, m, false);
+        if (best < -MATE_BAND) UpdateKillers(ply, m, true);
+        return {best, pv_end};
+      }
+      best_move = m;
+      SetPvRow(ply, m, pv_end);
+    }
+  }
+
+  // 12. After the loop.
+  if (legal == 0) {
+    if (in_check) {
+      const Score mated = ply - MATE_SCORE;
+      tt.Store(C, mated, ply, depth, EXACT, 0, false);
+      return {mated, ply};
+    }
+    return {best, ply};
+  }
+  if (best_move && best > entry_alpha) {
+    tt.Store(C, best, ply, depth, EXACT, best_move, false);
+    if (best < -MATE_BAND) UpdateKillers(ply, best_move, true);
+    return {best, pv_end};
+  }
+  return {best, pv_end};
+}
+
+template NodeResult Quiesce<WHITE>(int, int, int, bool, int, Score, Score, int);
+template NodeResult Quiesce<BLACK>(int, int, int, bool, int, Score, Score, int);

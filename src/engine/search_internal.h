@@ -1,0 +1,133 @@
+// Shared by the search files only: the state of the running search (counters,
+// per-ply arrays, the root window), the node and quiescence procedures, and
+// the small helpers they share (draw value, poll, key checks, PV rows).
+#pragma once
+
+#include <cstdint>
+
+#include "../console/commands.h"
+#include "../console/output.h"
+#include "evalhash.h"
+#include "engine.h"
+#include "move.h"
+#include "pawnhash.h"
+#include "position.h"
+#include "tt.h"
+#include "types.h"
+
+// What a node returns: its score (side to move's view) and the ply at which
+// the principal variation reported from it ends.
+struct NodeResult {
+  Score score;
+  int pv_end;
+};
+
+// The deepest ply any node may reach; deeper lines are not searched.
+constexpr int kMaxSearchPly = 31;
+
+// Picker stage numbers; kStageEvasions also marks an in-check node.
+constexpr int kStageEvasions = 0;
+constexpr int kStageHashMove = 1;
+constexpr int kStageMateKillers = 2;
+constexpr int kStageGoodCaptures = 3;
+constexpr int kStageQueenPromotions = 4;
+constexpr int kStageKillers = 5;
+constexpr int kStageCastling = 6;
+constexpr int kStageSafeQuiet = 7;
+constexpr int kStageLosingCaptures = 8;
+constexpr int kStageUnsafeQuiet = 9;
+constexpr int kStageUnderPromotions = 10;
+constexpr int kStageDone = 999;
+
+struct SearchState {
+  // Totals of the whole search.
+  int64_t nodes = 0;
+  int64_t qnodes = 0;
+  int64_t moves_made = 0;
+  int64_t batches = 0;
+  int64_t poll_count = 0;
+  int32_t poll_countdown = 0;
+  int max_ply = 0;  // deepest ply reached
+
+  // Per ply: the move being searched (0 while a null move is searched), the
+  // reduction applied to it, the null-move threat move.
+  Move current[MAX_PLY] = {};
+  int reduction[MAX_PLY] = {};
+  Move threat[MAX_PLY] = {};
+  // Per quiescence ply: was that node treated as in check.
+  uint8_t q_in_check[MAX_PLY] = {};
+
+  // The root's current window (internal iterative deepening compares with it).
+  Score root_alpha = -MATE_SCORE;
+  Score root_beta = MATE_SCORE;
+  int iteration = 0;
+  Move previous_best = 0;  // best move of the last iteration that did not fail low
+  int root_move_number = 1;  // full-move number of the root position
+
+  // Null-move attempts by node type (index type + 1) and by ply; read by the
+  // tests, cheap enough to keep in every build.
+  int64_t null_tries_by_type[3] = {};
+  int64_t null_tries_by_ply[MAX_PLY] = {};
+};
+
+extern SearchState search_state;
+
+// The draw value for the side to move: +contempt for the side that was to
+// move at the root, -contempt for its opponent.
+inline Score DrawValue(Color side) {
+  return side == engine.root_side ? engine.contempt : -engine.contempt;
+}
+
+// Counts down the poll interval; when it expires, publishes the node count
+// and asks PollInput whether the search must stop.
+inline bool PollDue() {
+  if (--search_state.poll_countdown > 0) return false;
+  search_state.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
+  ++search_state.poll_count;
+  search_progress.nodes = search_state.nodes;
+  return PollInput();
+}
+
+// The en passant part of the main key for one state byte (the same rule as
+// the key module's), needed when a null move removes the right.
+inline HashKey EnPassantKey(int ep) {
+  HashKey k = 0;
+  if (ep & 0x0F) k ^= zobrist_ep[ep & 7];
+  if (ep >= 16) k ^= zobrist_ep[(ep >> 4) & 15];
+  return k;
+}
+
+// Starts loading the table buckets of the position just entered, so that the
+// child's probes find them in the cache.
+inline void PrefetchBuckets(HashKey key) {
+  __builtin_prefetch(engine.tt->entries + (uint32_t(key) & engine.tt->mask));
+  __builtin_prefetch(engine.eval_hash->entries + (uint32_t(key) & engine.eval_hash->mask));
+}
+
+// Test builds: the incremental keys must equal the keys computed from scratch.
+void VerifyKeys(int ply);
+
+// Row `ply` of the principal-variation array becomes m followed by the line
+// of row ply + 1 up to child_end.
+inline void SetPvRow(int ply, Move m, int child_end) {
+  PvEntry* row = engine.pv[ply];
+  row[ply] = PvEntry{0, m};
+  const int end = child_end < MAX_PLY ? child_end : MAX_PLY;
+  const PvEntry* below = engine.pv[ply + 1];
+  for (int i = ply + 1; i < end; ++i) row[i] = below[i];
+}
+
+// Pawn move (not a promotion) to the mover's 6th, 7th or 8th rank that is
+// passed after the move: exempt from reductions. Called after the move is made.
+bool IsAdvancedPassedPawnMove(const Position& p, Move m);
+
+template <Color C>
+NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, int node_type,
+                  bool null_allowed, int list_index);
+template <Color C>
+NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Score alpha, Score beta,
+                   int list_index);
+
+// Extends row `ply` of the principal-variation array from the table, starting
+// with `move`; returns the ply at which the line ends.
+int CompletePVFromTable(Color side, int ply, Move move);

@@ -1,0 +1,29 @@
+// The search's output: one line per iteration result for the console, the
+// Xboard interface and a chess server (kibitz or whisper), the text of a
+// principal variation, and the statistics after a search.
+#pragma once
+
+#include "engine.h"
+#include "search.h"
+#include "types.h"
+
+// Prints one line of kind OUTPUT_* for the search result (score White's view)
+// with the root side `side`; `plies_to_mate` only for OUTPUT_MATE. Nothing is
+// printed while posting is off.
+void Output(bool test, Color side, int depth, const SearchResult& result, int kind, int plies_to_mate);
+
+// The line of `row` from the root position (engine.pos, engine.root_side to
+// move) up to pv_end, in SAN with move numbers from first_move_number. Text
+// in a static buffer, valid until the next call.
+const char* PVText(int first_move_number, int pv_end, PvEntry* row);
+
+// Statistics after a search (outside analysis mode); also sets the poll
+// interval from the search's speed.
+void PrintStatistics(const SearchResult& result);
+
+// Sends text to a chess server's observers ("tellall " kibitz, "tellothers "
+// whisper) in Xboard mode with a server connection; otherwise nothing.
+void Kibitz(const char* text);
+
+// The White-view score as the "pov-display" setting shows it.
+Score DisplayedScore(Score white_score, Color root_side);

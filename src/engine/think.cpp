@@ -1,0 +1,501 @@
+// The search entry: Think with its iterative deepening, aspiration windows
+// and fail-low time extension; the root search with its own move ordering;
+// the principal-variation array (completion from the table, validation of
+// the root line).
+#include <algorithm>
+
+#include "../console/commands.h"
+#include "../console/output.h"
+#include "attacks.h"
+#include "clock.h"
+#include "eval.h"
+#include "makemove.h"
+#include "movegen.h"
+#include "ordering.h"
+#include "rephash.h"
+#include "search.h"
+#include "search_internal.h"
+#include "search_output.h"
+#include "see.h"
+#include "timecontrol.h"
+
+TestMoveList test_move_list;
+bool test_solved = false;
+
+void StartSearchFromGame() {
+  AdvanceSearchAge();
+  FillRepetitionsFromGame();
+}
+
+namespace {
+
+// The table's move for the position at `ply` with `side` to move, or 0.
+Move TableMove(Color side, int ply) {
+  Score score;
+  int bound = 0, draft = 0;
+  bool threat = false;
+  Move move = 0;
+  // The largest depth: any EXACT or LOWER entry yields its move.
+  if (engine.tt->Probe(side, ply, 32767, &score, &bound, &move, &draft, &threat) == 0) return 0;
+  return move;
+}
+
+// Plays `move` and then the table's moves from `ply` on while they are
+// playable, entering them in row `row` with the table mark; everything is
+// undone. Returns the ply at which the line ends.
+int ExtendLineFromTable(int row, Color side, int ply, Move move) {
+  Position& p = engine.pos;
+  const HashKey saved_key = engine.tt->key, saved_pawn_key = engine.pawn_hash->key;
+  const int start = ply;
+  Move played[MAX_PLY];
+  while (ply < kMaxSearchPly && move && IsPseudoLegal(p, ply, move)) {
+    Make(p, ply, move);
+    if (InCheck(p, side)) {
+      Unmake(p, ply, move);
+      break;
+    }
+    engine.pv[row][ply] = PvEntry{1, move};
+    UpdateKeysForMove(p, ply, move, engine.tt->key, engine.pawn_hash->key);
+    played[ply++] = move;
+    side = Opponent(side);
+    move = TableMove(side, ply);
+  }
+  for (int i = ply - 1; i >= start; --i) Unmake(p, i, played[i]);
+  engine.tt->key = saved_key;
+  engine.pawn_hash->key = saved_pawn_key;
+  return ply;
+}
+
+// Cuts row 0 at its first unplayable move, then extends it from the table;
+// returns the new PV end.
+int ValidateRootLine(Color side, int pv_end) {
+  Position& p = engine.pos;
+  pv_end = std::clamp(pv_end, 1, kMaxSearchPly);
+  const HashKey saved_key = engine.tt->key, saved_pawn_key = engine.pawn_hash->key;
+  int ply = 0;
+  Color mover = side;
+  while (ply < pv_end) {
+    const Move m = engine.pv[0][ply].move;
+    if (m == 0 || ColorOf(m) != mover || !IsPseudoLegal(p, ply, m)) break;
+    Make(p, ply, m);
+    if (InCheck(p, mover)) {
+      Unmake(p, ply, m);
+      break;
+    }
+    UpdateKeysForMove(p, ply, m, engine.tt->key, engine.pawn_hash->key);
+    ++ply;
+    mover = Opponent(mover);
+  }
+  const int kept = ply;
+  const int end = ExtendLineFromTable(0, mover, kept, TableMove(mover, kept));
+  for (int i = kept - 1; i >= 0; --i) Unmake(p, i, engine.pv[0][i].move);
+  engine.tt->key = saved_key;
+  engine.pawn_hash->key = saved_pawn_key;
+  return end;
+}
+
+// Moves the elements of list[0, n) for which `pred` holds to the front,
+// keeping the order inside both parts.
+template <typename Pred>
+void StablePartition(Move* list, int n, Pred pred) {
+  Move rest[kMaxMoves];
+  int front = 0, back = 0;
+  for (int i = 0; i < n; ++i) {
+    if (pred(list[i]))
+      list[front++] = list[i];
+    else
+      rest[back++] = list[i];
+  }
+  std::copy(rest, rest + back, list + front);
+}
+
+bool IsPawnAdvanceOrPromotion(Move m) {
+  const MoveType type = TypeOf(m);
+  if (type != PROMOTION && type != PCAPTURE && PieceOf(m) != PAWN) return false;
+  const int rank = ColorOf(m) == WHITE ? RankOf(ToSq(m)) : 9 - RankOf(ToSq(m));
+  return rank >= 6;
+}
+
+// Short text of a root move for the analysis status line.
+void RootMoveText(Move m, char* out) {
+  const int to = ToSq(m);
+  if (PieceOf(m) == PAWN && TypeOf(m) != PROMOTION && TypeOf(m) != PCAPTURE) {
+    if (TypeOf(m) == CAPTURE || TypeOf(m) == ENPASSANT)
+      std::snprintf(out, 16, "%cx%s", 'a' + FileOf(FromSq(m)), kSquareName[to]);
+    else
+      std::snprintf(out, 16, "%s", kSquareName[to]);
+  } else if (TypeOf(m) == PROMOTION || TypeOf(m) == PCAPTURE) {
+    std::snprintf(out, 16, "%s=%c", kSquareName[to], kPieceLetter[PieceOf(m)]);
+  } else {
+    std::snprintf(out, 16, "%c%s", kPieceLetter[PieceOf(m)], kSquareName[to]);
+  }
+}
+
+template <Color C>
+NodeResult Root(int depth, Score alpha, Score beta) {
+  constexpr Color O = Opponent(C);
+  SearchState& st = search_state;
+  Position& p = engine.pos;
+  TranspositionTable& tt = *engine.tt;
+
+  // 1. Count, poll, publish the window.
+  ++st.nodes;
+  if (PollDue()) return {0, 0};
+  ++st.batches;
+  st.root_alpha = alpha;
+  st.root_beta = beta;
+
+  // 2. Generate.
+  Move* list = move_stack;
+  const bool in_check = InCheckT<C>(p);
+  int n = 0;
+  if (!in_check) {
+    n = GenerateCaptures<C>(p, 0, list);
+    OrderBySEE(C, 0, n);
+    n += GenerateQueenPromotionCaptures<C>(p, 0, list + n);
+    n += GenerateQueenPromotions<C>(p, 0, list + n);
+    if (p.castle_rights[0] & (C == WHITE ? CASTLE_WHITE : CASTLE_BLACK)) n += GenerateCastling<C>(p, 0, list + n);
+    n += GenerateQuiet<C>(p, 0, list + n);
+    n += GenerateUnderPromotionCaptures<C>(p, 0, list + n);
+    n += GenerateUnderPromotions<C>(p, 0, list + n);
+  } else {
+    n = GenerateEvasions<C>(p, 0, list).count;
+  }
+
+  // 3. Endgame tablebases at the root: probed here once the tablebase module
+  // exists.
+
+  // 4. Legal moves only, then tactical moves first and the rest by the
+  // evaluation after the move.
+  int legal = 0;
+  for (int i = 0; i < n; ++i) {
+    MakeT<C>(p, 0, list[i]);
+    const bool ok = !InCheckT<C>(p);
+    UnmakeT<C>(p, 0, list[i]);
+    if (ok) list[legal++] = list[i];
+  }
+  n = legal;
+  StablePartition(list, n, [](Move m) { return TypeOf(m) == PROMOTION || TypeOf(m) == PCAPTURE; });
+  StablePartition(list, n, [&](Move m) {
+    MakeT<C>(p, 0, m);
+    const bool check = InCheckT<O>(p);
+    UnmakeT<C>(p, 0, m);
+    return check;
+  });
+  StablePartition(list, n, [](Move m) { return IsCaptureOrPromotion(m); });
+  int tactical = 0;
+  while (tactical < n && IsCaptureOrPromotion(list[tactical])) ++tactical;
+  for (int i = tactical; i < n; ++i) {
+    const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
+    MakeT<C>(p, 0, list[i]);
+    UpdateKeysForMove(p, 0, list[i], tt.key, engine.pawn_hash->key);
+    const Score e = Evaluate(O, 1);
+    UnmakeT<C>(p, 0, list[i]);
+    tt.key = saved_key;
+    engine.pawn_hash->key = saved_pawn_key;
+    move_order[i] = C == WHITE ? e : -e;
+  }
+  StableSortByScore(tactical, n);
+
+  // 5. The previous best move first, from iteration 6 on.
+  if (st.iteration >= 6 && n >= 2 && st.previous_best) {
+    for (int i = 1; i < n; ++i)
+      if (list[i] == st.previous_best) {
+        std::rotate(list, list + i, list + i + 1);
+        break;
+      }
+  }
+
+  // 6.
+  search_progress.moves_total = n;
+  st.reduction[0] = 0;
+  st.threat[0] = 0;
+  st.current[0] = 0;
+  Score best = -MATE_SCORE;
+  Move best_move = 0;
+  int pv_end = 0;
+  const bool single_evasion = in_check && n == 1;
+
+  // 7. The root moves.
+  for (int i = 0; i < n; ++i) {
+    const Move m = list[i];
+    search_progress.moves_left = n - i;
+    RootMoveText(m, search_progress.current_move);
+    MakeT<C>(p, 0, m);
+    st.current[0] = m;
+    ++st.moves_made;
+    const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
+    UpdateKeysForMove(p, 0, m, tt.key, engine.pawn_hash->key);
+    engine.rep.Add(O, tt.key);
+    const bool gives_check = InCheckT<O>(p);
+    int reduce = gives_check ? 0 : ONE_PLY;
+    if (IsPawnAdvanceOrPromotion(m)) reduce -= ONE_PLY / 2;
+    if ((TypeOf(m) == CAPTURE || TypeOf(m) == PCAPTURE) && CapturedOf(m) != PAWN &&
+        p.pawn_count + 2 == p.men_count)
+      reduce -= ONE_PLY;
+    if (single_evasion) reduce -= ONE_PLY;
+    const int d = depth - reduce;
+    const int type = i <= 3 ? 0 : 1;
+    auto child = [&](Score a, Score b, int node_type) {
+      if (d <= 0) return Quiesce<O>(1, d, 0, gives_check, 2, a, b, n);
+      return Search<O>(1, d, a, b, gives_check, node_type, true, n);
+    };
+    const Score floor = std::max(alpha, best);
+    NodeResult res;
+    Score score;
+    if (i == 0) {
+      res = child(-beta, -floor, type);
+      score = -res.score;
+    } else {
+      res = child(-floor - 1, -floor, type);
+      score = -res.score;
+      // Only a move that beats the window's lower edge needs the full window.
+      if (engine.searching && score > floor && score < beta) {
+        res = child(-beta, -score, 0);
+        score = -res.score;
+      }
+    }
+    if (engine.searching && score > best) {
+      best = score;
+      best_move = m;
+      pv_end = res.pv_end;
+      SetPvRow(0, m, pv_end);
+    }
+    engine.rep.Remove(O, tt.key);
+    UnmakeT<C>(p, 0, m);
+    tt.key = saved_key;
+    engine.pawn_hash->key = saved_pawn_key;
+    if (!engine.searching) return {0, 0};
+    if (best >= beta) {
+      tt.Store(C, best, 0, depth, LOWER, best_move, false);
+      return {best, pv_end};
+    }
+  }
+
+  // 8. After the last move.
+  if (n == 0) {
+    if (in_check) {
+      tt.Store(C, -MATE_SCORE, 0, depth, EXACT, 0, false);
+      return {-MATE_SCORE, 0};
+    }
+    return {DrawValue(C), 0};
+  }
+  if (best > alpha) {
+    if (!IsCaptureOrPromotion(best_move) || best < -MATE_BAND) {
+      UpdateKillers(0, best_move, best < -MATE_BAND);
+      UpdateHistory(C, depth, best_move);
+    }
+    tt.Store(C, best, 0, depth, EXACT, best_move, false);
+  } else {
+    tt.Store(C, best, 0, depth, UPPER, 0, false);
+  }
+  return {best, pv_end};
+}
+
+NodeResult RootFor(Color side, int depth, Score alpha, Score beta) {
+  return side == WHITE ? Root<WHITE>(depth, alpha, beta) : Root<BLACK>(depth, alpha, beta);
+}
+
+// Is `m` in the test list, and with which flag (-1 none).
+int TestListFlag(Move m) {
+  for (int i = 0; i < test_move_list.count; ++i)
+    if (test_move_list.entry[i].move == m) return test_move_list.entry[i].avoided;
+  return -1;
+}
+
+}  // namespace
+
+int CompletePVFromTable(Color side, int ply, Move move) {
+  if (ply > kMaxSearchPly) return kMaxSearchPly;
+  if (!IsPseudoLegal(engine.pos, ply, move)) return ply;
+  return ExtendLineFromTable(ply, side, ply, move);
+}
+
+void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test) {
+  SearchState& st = search_state;
+  Position& p = engine.pos;
+
+  // 1. The root position from the game record.
+  result = SearchResult{};
+  const Color side = Color(entry.side & 1);
+  engine.root_side = side;
+  BuildPosition(entry, p);
+  engine.tt->key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+  engine.pawn_hash->key = ComputePawnKey(p.board);
+  st.root_move_number = entry.fullmove > 0 ? entry.fullmove : 1;
+
+  // 2. No negative contempt in pawn endings.
+  if (engine.contempt < 0 && p.pawn_count + 2 == p.men_count) engine.contempt = 0;
+
+  // 3. Forced moves; a position without moves is not searched.
+  Move legal_moves[kMaxMoves];
+  const int legal = GenerateLegal(p, side, 0, legal_moves);
+  if (legal == 0) {
+    const Score s = InCheck(p, side) ? -MATE_SCORE : DrawValue(side);
+    result.score = side == WHITE ? s : -s;
+    result.finished = 1;
+    result.status = STATUS_SEARCHED;
+    return;
+  }
+  if (legal == 1 && !analysis) {
+    result.best_move = legal_moves[0];
+    result.depth = 1;
+    result.pv_end = 1;
+    result.finished = 1;
+    result.status = STATUS_FORCED;
+    engine.pv[0][0] = PvEntry{0, legal_moves[0]};
+    Output(test, side, 1, result, OUTPUT_FORCED, 0);
+    return;
+  }
+
+  // 4. Opening book: looked up here once the book module exists.
+
+  // 5. Per-search state.
+  st.nodes = st.qnodes = st.moves_made = st.batches = 0;
+  st.poll_count = 0;
+  st.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
+  st.max_ply = 0;
+  st.previous_best = 0;
+  for (auto& n : st.null_tries_by_type) n = 0;
+  for (auto& n : st.null_tries_by_ply) n = 0;
+  for (auto& ply_killers : engine.killers) ply_killers[0] = ply_killers[1] = KillerSlot{};
+  for (auto& by_side : engine.history)
+    for (auto& table : by_side) std::fill(std::begin(table), std::end(table), 0);
+  for (auto& row : engine.pv) std::fill(std::begin(row), std::end(row), PvEntry{});
+  engine.searching = true;
+  engine.timed_out = false;
+  PrepareMoveTime();
+  base_time_per_move = engine.time_per_move;
+  const uint32_t start = NowCentiseconds();
+  search_start = start;
+  const int max_iteration = engine.search_type == SEARCH_FIXED_DEPTH ? engine.max_depth + 1 : 32;
+  PrepareEvaluation();
+  search_progress = SearchProgress{};
+
+  // 6. Iterations.
+  Score alpha = -MATE_SCORE, beta = MATE_SCORE;
+  Score iteration_score[34] = {};
+  Score largest_drop = 0;
+  int successes = 0;
+  int last_finished = 0;
+  Move best_move = 0;
+  PvEntry saved[MAX_PLY] = {};
+  bool window_active = true;
+  int n = 2;
+  auto fill_totals = [&](SearchResult& r) {
+    r.nodes = int32_t(st.nodes);
+    r.qnodes = int32_t(st.qnodes);
+    r.time = int32_t(NowCentiseconds() - start);
+    r.branching = st.batches ? double(st.moves_made) / double(st.batches) : 0.0;
+  };
+  while (n < max_iteration) {
+    st.iteration = n;
+    search_progress.depth = n;
+    const NodeResult r = RootFor(side, n * ONE_PLY, alpha, beta);
+    if (!engine.searching) break;
+    last_finished = n;
+    const Score score = r.score;
+    const bool failed_low = score <= alpha;
+    const Score white_score = side == WHITE ? score : -score;
+
+    // 6.3 A new best move, and more time when the score drops.
+    if (!failed_low) {
+      best_move = engine.pv[0][0].move;
+      st.previous_best = best_move;
+      iteration_score[n] = score;
+      result.score = white_score;
+      if (n >= 5 && !test) {
+        const Score drop = iteration_score[n - 1] - score;
+        if (drop > largest_drop && drop >= 251) {
+          // Only the clock-driven controls have time to give.
+          if (!engine.infinite && (engine.search_type == SEARCH_CONVENTIONAL || engine.search_type == SEARCH_INCREMENT))
+            ExtendTimeForFailLow(drop, base_time_per_move);
+          largest_drop = drop;
+        }
+      }
+    }
+
+    // 6.4 The root line, checked and completed from the table.
+    const int pv_end = ValidateRootLine(side, r.pv_end);
+    std::copy(engine.pv[0], engine.pv[0] + MAX_PLY, saved);
+    fill_totals(result);
+    result.depth = n;
+    result.pv_end = pv_end;
+    result.status = saved[0].mark == 3 ? STATUS_TABLEBASE : STATUS_SEARCHED;
+
+    // 6.5 Mate.
+    const bool mate = IsMateScore(score);
+    if (mate) {
+      result.score += side == WHITE ? -1 : 1;
+      Output(test, side, n, result, OUTPUT_MATE, MATE_SCORE - (score < 0 ? -score : score));
+      if (test) test_solved = true;
+      if (!analysis) {
+        result.finished = 1;
+        break;
+      }
+    }
+
+    // 6.6 Test suites: three expected moves in a row from iteration 5 on.
+    if (test && n >= 3) {
+      const int flag = TestListFlag(best_move);
+      if (flag == 0) {
+        ++successes;
+        if (successes >= 3 && n >= 5) {
+          if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
+          test_solved = true;
+          break;
+        }
+      } else if (!failed_low) {
+        successes = 0;
+      }
+    }
+
+    // 6.7 Aspiration window.
+    if (window_active && n >= 4) {
+      if (score >= beta) {
+        alpha = score;
+        beta = MATE_SCORE;
+        SearchResult shown = result;
+        shown.score = white_score;
+        Output(test, side, n, shown, OUTPUT_FAIL_HIGH, 0);
+        window_active = false;
+        continue;
+      }
+      if (score <= alpha) {
+        beta = score;
+        alpha = -MATE_SCORE;
+        SearchResult shown = result;
+        shown.score = white_score;
+        Output(test, side, n, shown, OUTPUT_FAIL_LOW, 0);
+        window_active = false;
+        continue;
+      }
+      alpha = score - 250;
+      beta = score + 250;
+    }
+
+    // 6.8
+    if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
+
+    // 6.9 Out of time.
+    ++n;
+    window_active = true;
+    if (!engine.infinite && !analysis && !failed_low && engine.search_type != SEARCH_FIXED_DEPTH &&
+        NowCentiseconds() - start > engine.time_per_move)
+      break;
+  }
+
+  // 7. The result of the last finished iteration.
+  std::copy(saved, saved + MAX_PLY, engine.pv[0]);
+  if (best_move == 0) best_move = saved[0].move ? saved[0].move : legal_moves[0];
+  result.best_move = best_move;
+  fill_totals(result);
+  result.depth = last_finished;
+  if (result.status != STATUS_TABLEBASE) result.status = STATUS_SEARCHED;
+  if (n >= max_iteration) result.finished = 1;
+  if (test && !test_solved && test_move_list.count > 0 && test_move_list.entry[0].avoided &&
+      best_move != test_move_list.entry[0].move)
+    test_solved = true;
+  engine.searching = false;
+  if (!analysis) PrintStatistics(result);
+}
