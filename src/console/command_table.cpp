@@ -4,6 +4,7 @@
 // words are unknown commands until the handler is added here.
 #include <cstddef>
 
+#include "book_commands.h"
 #include "commands.h"
 #include "engine/eval.h"
 #include "engine/pawnhash.h"
@@ -588,9 +589,9 @@ constexpr const char* kGeneralHelp[] = {
 
 const CommandEntry command_table[] = {
     {"help", HelpCommand, kGeneralHelp, Count(kGeneralHelp), true},
-    {"book", nullptr, kBookHelp, Count(kBookHelp), false},
-    {"book-style", nullptr, kBookStyleHelp, Count(kBookStyleHelp), false},
-    {"build-book", nullptr, kBuildBookHelp, Count(kBuildBookHelp), false},
+    {"book", BookCommand, kBookHelp, Count(kBookHelp), false},
+    {"book-style", BookStyleCommand, kBookStyleHelp, Count(kBookStyleHelp), false},
+    {"build-book", BuildBookCommand, kBuildBookHelp, Count(kBuildBookHelp), false},
     {"bye", QuitCommand, kByeHelp, Count(kByeHelp), false},
     {"egtb-cache", nullptr, kEgtbCacheHelp, Count(kEgtbCacheHelp), false},
     {"eval", CmdEval, kEvalHelp, Count(kEvalHelp), false},
@@ -621,7 +622,7 @@ const CommandEntry command_table[] = {
     {"takeback", nullptr, kTakebackHelp, Count(kTakebackHelp), false},
     {"test", nullptr, kTestHelp, Count(kTestHelp), false},
     {"test-html", nullptr, kTestHtmlHelp, Count(kTestHtmlHelp), false},
-    {"write-book", nullptr, kWriteBookHelp, Count(kWriteBookHelp), false},
+    {"write-book", WriteBookCommand, kWriteBookHelp, Count(kWriteBookHelp), false},
     {"write-html", nullptr, kWriteHtmlHelp, Count(kWriteHtmlHelp), false},
     {"xboard", nullptr, kXboardHelp, Count(kXboardHelp), false},
     {"new", nullptr, kNewHelp, Count(kNewHelp), false},
@@ -643,7 +644,7 @@ const CommandEntry command_table[] = {
     {"edit", EditCommand, kEditHelp, Count(kEditHelp), false},
     {"setboard", SetboardCommand, kSetboardHelp, Count(kSetboardHelp), false},
     {"hint", nullptr, kHintHelp, Count(kHintHelp), false},
-    {"bk", nullptr, kBkHelp, Count(kBkHelp), false},
+    {"bk", BookReportCommand, kBkHelp, Count(kBkHelp), false},
     {"rating", nullptr, kRatingHelp, Count(kRatingHelp), false},
     {"undo", nullptr, kTakebackHelp, Count(kTakebackHelp), false},
     {"remove", nullptr, kRemoveHelp, Count(kRemoveHelp), false},
