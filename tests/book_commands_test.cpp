@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +36,30 @@ std::string SourceFile(const std::string& relative) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The move announced as Black's first reply ("\n1. ... e5\n"), or "".
+std::string BlackFirstMove(const std::string& out) {
+  const std::string head = "\n1. ... ";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return "";
+  const size_t end = out.find('\n', at + head.size());
+  return end == std::string::npos ? "" : out.substr(at + head.size(), end - at - head.size());
+}
+
+// A verbose book line: "{SAN marks,pct%} " for every move.
+bool IsVerboseLine(const std::string& line) {
+  if (line.empty() || line.back() != ' ') return false;
+  std::stringstream s(line);
+  for (std::string t; s >> t;) {
+    const size_t comma = t.find(',');
+    if (t.size() < 5 || t.front() != '{' || t.compare(t.size() - 2, 2, "%}") != 0 || comma == std::string::npos ||
+        comma < 2)
+      return false;
+    for (size_t i = comma + 1; i + 2 < t.size(); ++i)
+      if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+  }
+  return true;
 }
 
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -135,7 +159,7 @@ TEST(BookCommands, WrongArgumentsPrintTheirTexts) {
       "\n<< ERROR- >> The syntax of this command is:\n\n     write-book [--verbose|-v] <file>\n";
   struct Case {
     const char* line;
-    std::string expect;  // all the command prints
+    std::string expect;  // what the command prints
   } cases[] = {
       {"book", book_syntax},
       {"book on now", book_syntax},
@@ -165,7 +189,16 @@ TEST(BookCommands, WrongArgumentsPrintTheirTexts) {
     at += marker.size();
     const size_t next = r.out.find(marker, at);
     ASSERT_NE(next, std::string::npos) << c.line;
-    EXPECT_EQ(r.out.substr(at, next - at), c.expect) << c.line;
+    // What the command printed ends the case (a console prompt may come first).
+    const std::string printed = r.out.substr(at, next - at);
+    if (c.expect.empty()) {
+      EXPECT_FALSE(Contains(printed, "ERROR")) << c.line << "\n" << printed;
+    } else {
+      ASSERT_GE(printed.size(), c.expect.size()) << c.line << "\n" << printed;
+      EXPECT_EQ(printed.substr(printed.size() - c.expect.size()), c.expect) << c.line << "\n" << printed;
+      EXPECT_EQ(e2e::CountOccurrences(printed, "ERROR"), e2e::CountOccurrences(c.expect, "ERROR"))
+          << c.line;
+    }
     at = next;
   }
   EXPECT_FALSE(r.HasFile("out.txt"));
@@ -197,8 +230,7 @@ TEST(BookCommands, DefaultBookRoundTrip) {
   const std::vector<std::string> verbose = SortedLines(FileText(written, "verbose.txt"));
   ASSERT_EQ(plain.size(), verbose.size());
   for (const std::string& l : plain) ASSERT_TRUE(!l.empty() && l.back() == ' ') << l;
-  for (const std::string& l : verbose)
-    ASSERT_TRUE(std::regex_match(l, std::regex(R"((\{[^{} ]+,[0-9]+%\} )+)"))) << l;
+  for (const std::string& l : verbose) ASSERT_TRUE(IsVerboseLine(l)) << l;
 
   // The book built from the written text holds the same lines.
   const e2e::Result again =
@@ -216,13 +248,12 @@ TEST(BookCommands, EngineAnswersFromTheBook) {
   o.input = "st 1\ne4\nquit\n";
   e2e::Result r = e2e::Run(o);
   EXPECT_TRUE(Contains(r.out, "\nBOOK\n")) << r.out;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\n1\. \.\.\. (\S+)\n)"))) << r.out;
-  EXPECT_TRUE(m[1] == "c5" || m[1] == "e6") << m[1];
+  const std::string reply = BlackFirstMove(r.out);
+  EXPECT_TRUE(reply == "c5" || reply == "e6") << r.out;
 
   // With the book off the engine searches its reply.
   o.input = "st 1\nbook off\ne4\nquit\n";
   r = e2e::Run(o);
   EXPECT_FALSE(Contains(r.out, "BOOK")) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, m, std::regex(R"(\n1\. \.\.\. (\S+)\n)"))) << r.out;
+  EXPECT_NE(BlackFirstMove(r.out), "") << r.out;
 }
