@@ -17,7 +17,7 @@ asan: deps
 	cmake --build build/asan -j $(JOBS)
 
 run: release
-	cd build/release && ./torvo
+	cd build/release && ./torvo -book book.bin
 
 test: release asan
 	cd build/release && ctest --output-on-failure -j $(JOBS)

@@ -9,6 +9,7 @@
 //   search_bench time CS     CS centiseconds per position: nps and the
 //                            largest overshoot of the time per move
 //   search_bench list        the positions as FEN, one a line
+// A last word "verbose" shows the thinking output.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   Init();
+  if (std::string(argv[argc - 1]) == "verbose") {
+    xboard_mode = false;
+    show_pv = true;
+  }
   if (timed) {
     engine.search_type = SEARCH_FIXED_TIME;
     engine.fixed_time = uint32_t(amount);

@@ -69,6 +69,11 @@ TEST(AttackTables, RotationMapsAndMasks) {
     EXPECT_EQ(set_mask_a1h8[sq], SquareBB(rot_a1h8[sq]));
     EXPECT_EQ(clear_mask_files[sq], ~SquareBB(rot_files[sq]));
     EXPECT_EQ(set_mask[sq] & clear_mask[sq], 0u);
+    // The man primitives' combined table holds the same bits.
+    EXPECT_EQ(man_detail::kOccupancyMasks[sq].normal, set_mask[sq]);
+    EXPECT_EQ(man_detail::kOccupancyMasks[sq].a1h8, set_mask_a1h8[sq]);
+    EXPECT_EQ(man_detail::kOccupancyMasks[sq].a8h1, set_mask_a8h1[sq]);
+    EXPECT_EQ(man_detail::kOccupancyMasks[sq].files, set_mask_files[sq]);
   }
 }
 

@@ -128,6 +128,21 @@ TEST(PerftDisplay, VerboseTablesAndTotals) {
   EXPECT_EQ(text, expected);
 }
 
+TEST(PerftDisplay, CastlingAndEnPassantInTheColumnOfTheSideThatPlaysThem) {
+  // Both castlings for White at depth 1, the one e.p. capture for Black at
+  // depth 2 (published: 2039 nodes, 1 e.p., 91 castlings).
+  RunPerft(Game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"), 2);
+  const std::string text = Captured([] { PerftDisplay(nullptr, true); });
+  const size_t depth2 = text.find("\nTotal number of moves for depth 2: 2039\n");
+  ASSERT_NE(depth2, std::string::npos) << text;
+  const std::string first = text.substr(0, depth2), second = text.substr(depth2);
+  EXPECT_NE(first.find("\n CASTLED_KS     1                   0               "), std::string::npos) << first;
+  EXPECT_NE(first.find("\n CASTLED_QS     1                   0               "), std::string::npos) << first;
+  EXPECT_NE(first.find("\n CAPTURE        8                   0               "), std::string::npos) << first;
+  EXPECT_NE(second.find("\n ENPASSANT      0                   1               "), std::string::npos) << second;
+  EXPECT_NE(second.find("\n     2              2039             2087"), std::string::npos) << second;
+}
+
 TEST(PerftDisplay, DepthTableToAFile) {
   // Depth 5 from the start, one less in checked builds.
   const int depth = kChecks ? 4 : 5;

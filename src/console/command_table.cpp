@@ -4,6 +4,7 @@
 // words are unknown commands until the handler is added here.
 #include <cstddef>
 
+#include "book_commands.h"
 #include "commands.h"
 #include "engine/eval.h"
 #include "engine/pawnhash.h"
@@ -590,9 +591,9 @@ constexpr const char* kGeneralHelp[] = {
 
 const CommandEntry command_table[] = {
     {"help", HelpCommand, kGeneralHelp, Count(kGeneralHelp), true},
-    {"book", nullptr, kBookHelp, Count(kBookHelp), false},
-    {"book-style", nullptr, kBookStyleHelp, Count(kBookStyleHelp), false},
-    {"build-book", nullptr, kBuildBookHelp, Count(kBuildBookHelp), false},
+    {"book", BookCommand, kBookHelp, Count(kBookHelp), false},
+    {"book-style", BookStyleCommand, kBookStyleHelp, Count(kBookStyleHelp), false},
+    {"build-book", BuildBookCommand, kBuildBookHelp, Count(kBuildBookHelp), false},
     {"bye", QuitCommand, kByeHelp, Count(kByeHelp), false},
     {"egtb-cache", nullptr, kEgtbCacheHelp, Count(kEgtbCacheHelp), false},
     {"eval", CmdEval, kEvalHelp, Count(kEvalHelp), false},
@@ -623,7 +624,7 @@ const CommandEntry command_table[] = {
     {"takeback", TakebackCommand, kTakebackHelp, Count(kTakebackHelp), false},
     {"test", nullptr, kTestHelp, Count(kTestHelp), false},
     {"test-html", nullptr, kTestHtmlHelp, Count(kTestHtmlHelp), false},
-    {"write-book", nullptr, kWriteBookHelp, Count(kWriteBookHelp), false},
+    {"write-book", WriteBookCommand, kWriteBookHelp, Count(kWriteBookHelp), false},
     {"write-html", nullptr, kWriteHtmlHelp, Count(kWriteHtmlHelp), false},
     {"xboard", XboardCommand, kXboardHelp, Count(kXboardHelp), false},
     {"new", NewCommand, kNewHelp, Count(kNewHelp), false},
@@ -645,7 +646,7 @@ const CommandEntry command_table[] = {
     {"edit", EditCommand, kEditHelp, Count(kEditHelp), false},
     {"setboard", SetboardCommand, kSetboardHelp, Count(kSetboardHelp), false},
     {"hint", HintCommand, kHintHelp, Count(kHintHelp), false},
-    {"bk", BkCommand, kBkHelp, Count(kBkHelp), false},
+    {"bk", BookReportCommand, kBkHelp, Count(kBkHelp), false},
     {"rating", RatingCommand, kRatingHelp, Count(kRatingHelp), false},
     {"undo", TakebackCommand, kTakebackHelp, Count(kTakebackHelp), false},
     {"remove", RemoveCommand, kRemoveHelp, Count(kRemoveHelp), false},

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands.h"
+#include "engine/book.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/game.h"
@@ -71,7 +72,14 @@ bool ShouldPonder() {
   const GamePosition& g = engine.Current();
   if ((g.side & 1) == engine.engine_color) return false;
   // A prediction left over from another position is never played.
-  return IsLegalMoveIn(g, engine.predicted_move);
+  if (!IsLegalMoveIn(g, engine.predicted_move)) return false;
+  if (engine.book_loaded) {
+    Position p;
+    BuildPosition(g, p);
+    Move book_move = 0;
+    if (BookMove(p, Color(g.side & 1), &book_move)) return false;
+  }
+  return true;
 }
 
 // The time since clock_mark goes to the engine's clock (its own thinking).

@@ -20,6 +20,7 @@
 #include "config.h"
 #include "driver.h"
 #include "engine/attacks.h"
+#include "engine/book.h"
 #include "engine/engine.h"
 #include "engine/eval.h"
 #include "engine/evalhash.h"
@@ -378,7 +379,8 @@ void Shutdown() {
   engine.pawn_hash = nullptr;
   delete engine.eval_hash;
   engine.eval_hash = nullptr;
-  // Releasing the book and the tablebase cache joins here with their modules.
+  ReleaseBook();
+  // Releasing the tablebase cache joins here with its module.
   Print("\n");
   Print(" Thank you for playing.\n\n");
   XboardPrint("bye");
@@ -410,7 +412,7 @@ int RunProgram(int argc, char** argv) {
     Print("\nCFG file: \"%s\"\n", config->c_str());
     config.reset();
   }
-  // Loading the opening book from book_file joins here with the book module.
+  if (book_file) LoadBook(book_file->c_str());
   InitializeEngine("Torvo");
 
   int status = 0;

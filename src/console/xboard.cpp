@@ -1,7 +1,8 @@
 // The Xboard protocol's commands: the mode switch and feature negotiation,
 // game control (new, force, go, white, black, analyze, exit, hard, easy,
-// post), and information (ping, hint, bk, result, name, rating, ics,
-// ics-seek). Whatever the interface must read goes through XboardPrint.
+// post), and information (ping, hint, result, name, rating, ics,
+// ics-seek; bk is the book's). Whatever the interface must read goes
+// through XboardPrint.
 #include "xboard.h"
 
 #include <climits>
@@ -167,24 +168,6 @@ int HintCommand(int, char**) {
   if ((engine.Current().side & 1) == BLACK) Print("...");
   Print(" %s\n", engine.hint);
   return ST_IDLE;
-}
-
-int BkCommand(int, char**) {
-  if (xboard_mode) {
-    XboardPrint("\tEngine: %s", engine.display_name.c_str());
-    if (engine.book_loaded)
-      XboardPrint("\tThe opening book was loaded%s", engine.book_on ? " and is on" : ", but is turned off");
-    else
-      XboardPrint("\tOpening book was not loaded");
-    XboardPrint("\t ");
-  } else {
-    if (engine.book_loaded)
-      Print("\nThe opening book was loaded%s", engine.book_on ? " and is ON." : ", but is turned OFF.");
-    else
-      Print("\nOpening book was NOT loaded.");
-    Print("\n");
-  }
-  return ST_READY;
 }
 
 int ResultCommand(int argc, char** argv) {

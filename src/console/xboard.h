@@ -21,7 +21,6 @@ int HardCommand(int argc, char** argv);
 int EasyCommand(int argc, char** argv);
 int PostCommand(int argc, char** argv);
 int HintCommand(int argc, char** argv);
-int BkCommand(int argc, char** argv);
 int ResultCommand(int argc, char** argv);
 int NameCommand(int argc, char** argv);
 int RatingCommand(int argc, char** argv);

@@ -75,6 +75,20 @@ inline bool IsAttacked(const Position& p, Color c, int s) {
 // is tested against the enemy sliders before any line lookup, so a check
 // costs the sliding lookups only when a slider stands on one of the lines;
 // an absent piece type has an empty bitboard and fails its pre-test at once.
+// Does colour A attack square k. The same answer as IsAttacked, with the
+// in-check test's cheap empty-board pre-tests in front of the line lookups;
+// used where one answer is needed for a known square (castling paths).
+template <Color A>
+inline bool SquareAttackedT(const Position& p, int k) {
+  const Bitboard rq = p.rooks_queens_bb[A];
+  if ((rook_rays[k] & rq) && (RookAttacks(p, k) & rq)) return true;
+  const Bitboard bq = p.bishops_queens_bb[A];
+  if ((bishop_rays[k] & bq) && (BishopAttacks(p, k) & bq)) return true;
+  if (knight_attacks[k] & p.piece_bb[KNIGHT][A]) return true;
+  if (pawn_captures[Opponent(A)][k] & p.piece_bb[PAWN][A]) return true;
+  return (king_attacks[k] & p.piece_bb[KING][A]) != 0;
+}
+
 template <Color C>
 inline bool InCheckT(const Position& p) {
   constexpr Color O = Opponent(C);

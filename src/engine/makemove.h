@@ -8,6 +8,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "../console/output.h"
 #include "attacks.h"
@@ -45,7 +49,7 @@ constexpr int32_t kIsPawn[8] = {0, 0, 0, 0, 0, 1, 0, 0};
 
 // Toggles the man's bits in its type's bitboards (not men_bb or occupancies).
 template <Color C>
-inline void ToggleTypeBitboards(Position& p, int t, Bitboard b) {
+[[gnu::always_inline]] inline void ToggleTypeBitboards(Position& p, int t, Bitboard b) {
   p.piece_bb[t][C] ^= b;
   p.officers_bb[C] ^= b & kOfficerMask[t];
   p.minors_bb[C] ^= b & kMinorMask[t];
@@ -54,20 +58,78 @@ inline void ToggleTypeBitboards(Position& p, int t, Bitboard b) {
   p.pawns_bb ^= b & kPawnMask[t];
 }
 
-inline void ToggleOccupancy(Position& p, int sq) {
-  p.occupied ^= set_mask[sq];
-  p.occupied_a1h8 ^= set_mask_a1h8[sq];
-  p.occupied_a8h1 ^= set_mask_a8h1[sq];
-  p.occupied_files ^= set_mask_files[sq];
+// The bit of one square in the four occupancies, side by side in the order
+// of the Position's fields, so that the four are toggled with two 16-byte
+// operations.
+struct alignas(32) OccupancyMasks {
+  Bitboard normal, a1h8, a8h1, files;
+};
+
+constexpr std::array<OccupancyMasks, 64> MakeOccupancyMasks() {
+  std::array<OccupancyMasks, 64> m{};
+  for (int sq = 0; sq < 64; ++sq) {
+    const int f = sq & 7, r = sq >> 3;
+    m[sq].normal = Bitboard(1) << sq;
+    m[sq].a1h8 = Bitboard(1) << (8 * ((f + r) & 7) + ((f - 1) & 7));
+    m[sq].a8h1 = Bitboard(1) << (8 * ((r - f) & 7) + ((f - 1) & 7));
+    m[sq].files = Bitboard(1) << (8 * f + ((r - 1) & 7));
+  }
+  return m;
+}
+inline constexpr std::array<OccupancyMasks, 64> kOccupancyMasks = MakeOccupancyMasks();
+
+static_assert(offsetof(Position, occupied_a1h8) == offsetof(Position, occupied) + 8 &&
+                  offsetof(Position, occupied_a8h1) == offsetof(Position, occupied) + 16 &&
+                  offsetof(Position, occupied_files) == offsetof(Position, occupied) + 24,
+              "the four occupancies are adjacent");
+
+// Toggles the occupancy bits of two squares in all four orientations.
+[[gnu::always_inline]] inline void ToggleOccupancy2(Position& p, int from, int to) {
+  const OccupancyMasks& f = kOccupancyMasks[from];
+  const OccupancyMasks& g = kOccupancyMasks[to];
+#if defined(__SSE2__)
+  char* base = reinterpret_cast<char*>(&p.occupied);
+  const __m128i lo = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(&f.normal)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(&g.normal)));
+  const __m128i hi = _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(&f.a8h1)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(&g.a8h1)));
+  __m128i* occ_lo = reinterpret_cast<__m128i*>(base);
+  __m128i* occ_hi = reinterpret_cast<__m128i*>(base + 16);
+  _mm_storeu_si128(occ_lo, _mm_xor_si128(_mm_loadu_si128(occ_lo), lo));
+  _mm_storeu_si128(occ_hi, _mm_xor_si128(_mm_loadu_si128(occ_hi), hi));
+#else
+  p.occupied ^= f.normal | g.normal;
+  p.occupied_a1h8 ^= f.a1h8 | g.a1h8;
+  p.occupied_a8h1 ^= f.a8h1 | g.a8h1;
+  p.occupied_files ^= f.files | g.files;
+#endif
+}
+
+[[gnu::always_inline]] inline void ToggleOccupancy(Position& p, int sq) {
+  const OccupancyMasks& f = kOccupancyMasks[sq];
+#if defined(__SSE2__)
+  char* base = reinterpret_cast<char*>(&p.occupied);
+  __m128i* occ_lo = reinterpret_cast<__m128i*>(base);
+  __m128i* occ_hi = reinterpret_cast<__m128i*>(base + 16);
+  _mm_storeu_si128(occ_lo,
+                   _mm_xor_si128(_mm_loadu_si128(occ_lo), _mm_load_si128(reinterpret_cast<const __m128i*>(&f.normal))));
+  _mm_storeu_si128(occ_hi,
+                   _mm_xor_si128(_mm_loadu_si128(occ_hi), _mm_load_si128(reinterpret_cast<const __m128i*>(&f.a8h1))));
+#else
+  p.occupied ^= f.normal;
+  p.occupied_a1h8 ^= f.a1h8;
+  p.occupied_a8h1 ^= f.a8h1;
+  p.occupied_files ^= f.files;
+#endif
 }
 
 }  // namespace man_detail
 
 // Puts a man of type t on the empty square sq.
 template <Color C>
-inline void AddManT(Position& p, int t, int sq) {
+[[gnu::always_inline]] inline void AddManT(Position& p, int t, int sq) {
   using namespace man_detail;
-  const Bitboard b = set_mask[sq];
+  const Bitboard b = kOccupancyMasks[sq].normal;
   p.men_bb[C] ^= b;
   ToggleOccupancy(p, sq);
   p.men_count += 1;
@@ -84,9 +146,9 @@ inline void AddManT(Position& p, int t, int sq) {
 
 // Removes the man of type t (the one the board holds) from sq.
 template <Color C>
-inline void RemoveManT(Position& p, int t, int sq) {
+[[gnu::always_inline]] inline void RemoveManT(Position& p, int t, int sq) {
   using namespace man_detail;
-  const Bitboard b = set_mask[sq];
+  const Bitboard b = kOccupancyMasks[sq].normal;
   p.men_bb[C] ^= b;
   ToggleOccupancy(p, sq);
   p.men_count -= 1;
@@ -103,49 +165,39 @@ inline void RemoveManT(Position& p, int t, int sq) {
 
 // Moves the man of type t from `from` to the empty square `to`.
 template <Color C>
-inline void MoveManT(Position& p, int t, int from, int to) {
+[[gnu::always_inline]] inline void MoveManT(Position& p, int t, int from, int to) {
   using namespace man_detail;
-  const Bitboard b = set_mask[from] | set_mask[to];
+  const Bitboard b = kOccupancyMasks[from].normal | kOccupancyMasks[to].normal;
   p.men_bb[C] ^= b;
-  p.occupied ^= b;
-  p.occupied_a1h8 ^= set_mask_a1h8[from] | set_mask_a1h8[to];
-  p.occupied_a8h1 ^= set_mask_a8h1[from] | set_mask_a8h1[to];
-  p.occupied_files ^= set_mask_files[from] | set_mask_files[to];
+  ToggleOccupancy2(p, from, to);
   ToggleTypeBitboards<C>(p, t, b);
-  p.board[to] = p.board[from];
+  p.board[to] = uint32_t(t) + 8u * C;  // the man of type t stands on from
   p.board[from] = EMPTY;
 }
 
 namespace man_detail {
 
-// Castling rights a move takes away, by colour: indexed by the move's piece
-// and from-square (bits 9-17 of the word), a king move takes both of its
-// side's rights and a rook leaving its corner the matching one; indexed by
-// the captured type and the to-square, taking a rook on its corner removes
-// the opponent's matching right. A promotion starts on the seventh rank and
-// a non-capture has captured type 0 (king), so the two lookups fire exactly
-// for NORMAL or CAPTURE king and rook moves, castling, and rook captures.
+// Castling rights lost when a rook of colour c leaves the square (its own
+// corners), and when colour c captures on the square (the opponent's corners).
 struct RightsTables {
-  uint8_t by_mover[2][512];
-  uint8_t by_capture[2][8][64];
+  uint8_t rook_leaves[2][64];
+  uint8_t rook_taken[2][64];
 };
 
 constexpr RightsTables MakeRightsTables() {
   RightsTables r{};
-  for (int c = 0; c < 2; ++c) {
-    const int own = c == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
-    const int own_h = c == WHITE ? H1 : H8, own_a = c == WHITE ? A1 : A8;
-    const int opp_h = c == WHITE ? H8 : H1, opp_a = c == WHITE ? A8 : A1;
-    for (int sq = 0; sq < 64; ++sq) r.by_mover[c][(KING << 6) | sq] = uint8_t(own);
-    r.by_mover[c][(ROOK << 6) | own_h] = uint8_t(c == WHITE ? CASTLE_WK : CASTLE_BK);
-    r.by_mover[c][(ROOK << 6) | own_a] = uint8_t(c == WHITE ? CASTLE_WQ : CASTLE_BQ);
-    r.by_capture[c][ROOK][opp_h] = uint8_t(c == WHITE ? CASTLE_BK : CASTLE_WK);
-    r.by_capture[c][ROOK][opp_a] = uint8_t(c == WHITE ? CASTLE_BQ : CASTLE_WQ);
-  }
+  r.rook_leaves[WHITE][H1] = CASTLE_WK;
+  r.rook_leaves[WHITE][A1] = CASTLE_WQ;
+  r.rook_leaves[BLACK][H8] = CASTLE_BK;
+  r.rook_leaves[BLACK][A8] = CASTLE_BQ;
+  r.rook_taken[WHITE][H8] = CASTLE_BK;
+  r.rook_taken[WHITE][A8] = CASTLE_BQ;
+  r.rook_taken[BLACK][H1] = CASTLE_WK;
+  r.rook_taken[BLACK][A1] = CASTLE_WQ;
   return r;
 }
 
-inline constexpr RightsTables kRightsLost = MakeRightsTables();
+inline constexpr RightsTables kRights = MakeRightsTables();
 
 }  // namespace man_detail
 
@@ -153,10 +205,10 @@ inline constexpr RightsTables kRightsLost = MakeRightsTables();
 // goes from `from` to `to`. The same end state as removing the victim and
 // then moving the man, but the occupancies change only on `from`.
 template <Color C>
-inline void CaptureManT(Position& p, int t, int v, int from, int to) {
+[[gnu::always_inline]] inline void CaptureManT(Position& p, int t, int v, int from, int to) {
   using namespace man_detail;
   constexpr Color O = Opponent(C);
-  const Bitboard f = set_mask[from], g = set_mask[to];
+  const Bitboard f = kOccupancyMasks[from].normal, g = kOccupancyMasks[to].normal;
   p.men_bb[O] ^= g;
   ToggleTypeBitboards<O>(p, v, g);
   p.men_count -= 1;
@@ -175,10 +227,10 @@ inline void CaptureManT(Position& p, int t, int v, int from, int to) {
 
 // Takes back CaptureManT: the man returns to `from`, the victim reappears.
 template <Color C>
-inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
+[[gnu::always_inline]] inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
   using namespace man_detail;
   constexpr Color O = Opponent(C);
-  const Bitboard f = set_mask[from], g = set_mask[to];
+  const Bitboard f = kOccupancyMasks[from].normal, g = kOccupancyMasks[to].normal;
   p.men_bb[C] ^= f | g;
   ToggleOccupancy(p, from);
   ToggleTypeBitboards<C>(p, t, f | g);
@@ -196,6 +248,30 @@ inline void UncaptureManT(Position& p, int t, int v, int from, int to) {
   p.board[to] = uint32_t(v) + 8u * O;
 }
 
+// Captures with the victim's type fixed at compile time in each branch, so
+// the victim's bitboards and counters are updated without table lookups.
+template <Color C, int T>
+[[gnu::always_inline]] inline void CaptureByVictim(Position& p, int v, int from, int to) {
+  switch (v) {
+    case QUEEN: CaptureManT<C>(p, T, QUEEN, from, to); break;
+    case ROOK: CaptureManT<C>(p, T, ROOK, from, to); break;
+    case BISHOP: CaptureManT<C>(p, T, BISHOP, from, to); break;
+    case KNIGHT: CaptureManT<C>(p, T, KNIGHT, from, to); break;
+    default: CaptureManT<C>(p, T, PAWN, from, to); break;  // generators never take a king
+  }
+}
+
+template <Color C, int T>
+[[gnu::always_inline]] inline void UncaptureByVictim(Position& p, int v, int from, int to) {
+  switch (v) {
+    case QUEEN: UncaptureManT<C>(p, T, QUEEN, from, to); break;
+    case ROOK: UncaptureManT<C>(p, T, ROOK, from, to); break;
+    case BISHOP: UncaptureManT<C>(p, T, BISHOP, from, to); break;
+    case KNIGHT: UncaptureManT<C>(p, T, KNIGHT, from, to); break;
+    default: UncaptureManT<C>(p, T, PAWN, from, to); break;
+  }
+}
+
 namespace man_detail {
 
 // The dispatch key of a move: type in bits 0-2, piece in bits 3-5. Every
@@ -207,20 +283,27 @@ inline int KeyOf(Move m) { return int(m & 7) | int((m >> 12) & 0x38); }
 }  // namespace man_detail
 
 template <Color C>
-inline void MakeT(Position& p, int ply, Move m) {
+[[gnu::always_inline]] inline void MakeT(Position& p, int ply, Move m) {
   using man_detail::Key;
+  using man_detail::kRights;
   constexpr Color O = Opponent(C);
+  constexpr uint8_t kOwnRights = C == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
   const int from = FromSq(m), to = ToSq(m);
-  uint8_t rights = p.castle_rights[ply];
-  if (rights)
-    rights &= uint8_t(~(man_detail::kRightsLost.by_mover[C][(m >> 9) & 511] |
-                        man_detail::kRightsLost.by_capture[C][CapturedOf(m)][to]));
-  p.castle_rights[ply + 1] = rights;
+  // Castling rights change only by king and rook moves and rook captures;
+  // every other case keeps the copy made here.
+  const uint8_t rights = p.castle_rights[ply];
+  uint8_t& next_rights = p.castle_rights[ply + 1];
+  next_rights = rights;
   p.ep_state[ply + 1] = 0;
   uint8_t& fifty = p.fifty[ply + 1];
   const uint8_t next_fifty = uint8_t(p.fifty[ply] + 1);
+  // A captured rook on the opponent's corner takes the opponent's right.
+  const auto rook_taken = [&] {
+    return CapturedOf(m) == ROOK ? kRights.rook_taken[C][to] : uint8_t(0);
+  };
   switch (man_detail::KeyOf(m)) {
     case Key(NORMAL, KING):
+      next_rights = rights & uint8_t(~kOwnRights);
       fifty = next_fifty;
       MoveManT<C>(p, KING, from, to);
       p.king_sq[C] = to;
@@ -230,6 +313,7 @@ inline void MakeT(Position& p, int ply, Move m) {
       MoveManT<C>(p, QUEEN, from, to);
       break;
     case Key(NORMAL, ROOK):
+      next_rights = rights & uint8_t(~kRights.rook_leaves[C][from]);
       fifty = next_fifty;
       MoveManT<C>(p, ROOK, from, to);
       break;
@@ -246,31 +330,38 @@ inline void MakeT(Position& p, int ply, Move m) {
       MoveManT<C>(p, PAWN, from, to);
       break;
     case Key(CAPTURE, KING):
+      next_rights = rights & uint8_t(~(kOwnRights | rook_taken()));
       fifty = 0;
-      CaptureManT<C>(p, KING, CapturedOf(m), from, to);
+      CaptureByVictim<C, KING>(p, CapturedOf(m), from, to);
       p.king_sq[C] = to;
       break;
     case Key(CAPTURE, QUEEN):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
-      CaptureManT<C>(p, QUEEN, CapturedOf(m), from, to);
+      CaptureByVictim<C, QUEEN>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, ROOK):
+      next_rights = rights & uint8_t(~(kRights.rook_leaves[C][from] | rook_taken()));
       fifty = 0;
-      CaptureManT<C>(p, ROOK, CapturedOf(m), from, to);
+      CaptureByVictim<C, ROOK>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, BISHOP):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
-      CaptureManT<C>(p, BISHOP, CapturedOf(m), from, to);
+      CaptureByVictim<C, BISHOP>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, KNIGHT):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
-      CaptureManT<C>(p, KNIGHT, CapturedOf(m), from, to);
+      CaptureByVictim<C, KNIGHT>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, PAWN):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
-      CaptureManT<C>(p, PAWN, CapturedOf(m), from, to);
+      CaptureByVictim<C, PAWN>(p, CapturedOf(m), from, to);
       break;
     case Key(CASTLED_KS, KING):
+      next_rights = rights & uint8_t(~kOwnRights);
       fifty = 0;
       MoveManT<C>(p, KING, from, to);
       MoveManT<C>(p, ROOK, to + 1, to - 1);
@@ -278,6 +369,7 @@ inline void MakeT(Position& p, int ply, Move m) {
       p.king_sq[C] = to;
       break;
     case Key(CASTLED_QS, KING):
+      next_rights = rights & uint8_t(~kOwnRights);
       fifty = 0;
       MoveManT<C>(p, KING, from, to);
       MoveManT<C>(p, ROOK, to - 2, to + 1);
@@ -310,6 +402,7 @@ inline void MakeT(Position& p, int ply, Move m) {
     case Key(PCAPTURE, ROOK):
     case Key(PCAPTURE, BISHOP):
     case Key(PCAPTURE, KNIGHT):
+      next_rights = rights & uint8_t(~rook_taken());
       fifty = 0;
       RemoveManT<C>(p, PAWN, from);
       RemoveManT<O>(p, CapturedOf(m), to);
@@ -326,7 +419,7 @@ inline void MakeT(Position& p, int ply, Move m) {
 }
 
 template <Color C>
-inline void UnmakeT(Position& p, int /*ply*/, Move m) {
+[[gnu::always_inline]] inline void UnmakeT(Position& p, int /*ply*/, Move m) {
   using man_detail::Key;
   constexpr Color O = Opponent(C);
   const int from = FromSq(m), to = ToSq(m);
@@ -352,23 +445,23 @@ inline void UnmakeT(Position& p, int /*ply*/, Move m) {
       MoveManT<C>(p, PAWN, to, from);
       break;
     case Key(CAPTURE, KING):
-      UncaptureManT<C>(p, KING, CapturedOf(m), from, to);
+      UncaptureByVictim<C, KING>(p, CapturedOf(m), from, to);
       p.king_sq[C] = from;
       break;
     case Key(CAPTURE, QUEEN):
-      UncaptureManT<C>(p, QUEEN, CapturedOf(m), from, to);
+      UncaptureByVictim<C, QUEEN>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, ROOK):
-      UncaptureManT<C>(p, ROOK, CapturedOf(m), from, to);
+      UncaptureByVictim<C, ROOK>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, BISHOP):
-      UncaptureManT<C>(p, BISHOP, CapturedOf(m), from, to);
+      UncaptureByVictim<C, BISHOP>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, KNIGHT):
-      UncaptureManT<C>(p, KNIGHT, CapturedOf(m), from, to);
+      UncaptureByVictim<C, KNIGHT>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, PAWN):
-      UncaptureManT<C>(p, PAWN, CapturedOf(m), from, to);
+      UncaptureByVictim<C, PAWN>(p, CapturedOf(m), from, to);
       break;
     case Key(CASTLED_KS, KING):
       MoveManT<C>(p, KING, to, from);

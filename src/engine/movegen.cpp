@@ -126,30 +126,71 @@ inline Move* AddCastling(const Position& p, int ply, Move* out) {
   const int rights = p.castle_rights[ply];
   if (!(rights & (kKingSideRight | kQueenSideRight))) return out;
   if (p.board[kKing] != BoardCode(C, KING)) return out;
-  if ((rights & kKingSideRight) && p.board[kKing + 3] == BoardCode(C, ROOK) && p.board[kKing + 1] == EMPTY &&
-      p.board[kKing + 2] == EMPTY && !IsAttacked(p, O, kKing) && !IsAttacked(p, O, kKing + 1) &&
-      !IsAttacked(p, O, kKing + 2))
+  const bool king_side = (rights & kKingSideRight) && p.board[kKing + 3] == BoardCode(C, ROOK) &&
+                         p.board[kKing + 1] == EMPTY && p.board[kKing + 2] == EMPTY;
+  const bool queen_side = (rights & kQueenSideRight) && p.board[kKing - 4] == BoardCode(C, ROOK) &&
+                          p.board[kKing - 1] == EMPTY && p.board[kKing - 2] == EMPTY && p.board[kKing - 3] == EMPTY;
+  // The king's own square is tested once for both sides.
+  if (!(king_side || queen_side) || SquareAttackedT<O>(p, kKing)) return out;
+  if (king_side && !SquareAttackedT<O>(p, kKing + 1) && !SquareAttackedT<O>(p, kKing + 2))
     *out++ = Mk<C>(CASTLED_KS, kKing + 2, kKing, KING, 0);
-  if ((rights & kQueenSideRight) && p.board[kKing - 4] == BoardCode(C, ROOK) && p.board[kKing - 1] == EMPTY &&
-      p.board[kKing - 2] == EMPTY && p.board[kKing - 3] == EMPTY && !IsAttacked(p, O, kKing) &&
-      !IsAttacked(p, O, kKing - 1) && !IsAttacked(p, O, kKing - 2))
+  if (queen_side && !SquareAttackedT<O>(p, kKing - 1) && !SquareAttackedT<O>(p, kKing - 2))
     *out++ = Mk<C>(CASTLED_QS, kKing - 2, kKing, KING, 0);
   return out;
 }
 
-// Piece captures of all men of type T, most valuable victim first per man.
+// The attack sets of the side's pieces, computed once per generator call
+// and kept in generation order (knights, bishops, rooks, queens, king) for
+// the capture pass and the quiet pass.
+struct PieceAttackList {
+  int count = 0;
+  uint8_t from[16];
+  uint8_t type[16];
+  Bitboard attacks[16];
+};
+
 template <Color C, int T>
-inline Move* AddPieceCapturesByType(const Position& p, Bitboard victims, Move* out) {
-  constexpr Color O = Side<C>::O;
+inline void CollectAttacks(const Position& p, PieceAttackList& list) {
   Bitboard men = p.piece_bb[T][C];
   while (men) {
     const int from = PopLowest(men);
-    const Bitboard att = PieceAttacks<T>(p, from) & victims;
+    // More than 16 pieces cannot stand on one side's board at once.
+    list.from[list.count] = uint8_t(from);
+    list.type[list.count] = uint8_t(T);
+    list.attacks[list.count] = PieceAttacks<T>(p, from);
+    ++list.count;
+  }
+}
+
+// Piece captures, least valuable attacker first, most valuable victim first
+// per man.
+template <Color C>
+inline Move* AddPieceCaptures(const Position& p, const PieceAttackList& list, Bitboard victims, Move* out) {
+  constexpr Color O = Opponent(C);
+  for (int i = 0; i < list.count; ++i) {
+    const Bitboard att = list.attacks[i] & victims;
     if (!att) continue;
+    const int from = list.from[i], t = list.type[i];
+    if ((att & (att - 1)) == 0) {
+      // One victim: the victim order is trivially kept.
+      const int to = LowestSquare(att);
+      *out++ = Mk<C>(CAPTURE, to, from, t, int(p.board[to] & 7));
+      continue;
+    }
     for (int v = QUEEN; v <= PAWN; ++v) {
       Bitboard b = att & p.piece_bb[v][O];
-      while (b) *out++ = Mk<C>(CAPTURE, PopLowest(b), from, T, v);
+      while (b) *out++ = Mk<C>(CAPTURE, PopLowest(b), from, t, v);
     }
+  }
+  return out;
+}
+
+template <Color C>
+inline Move* AddPieceQuiets(const PieceAttackList& list, Bitboard empty, Move* out) {
+  for (int i = 0; i < list.count; ++i) {
+    Bitboard b = list.attacks[i] & empty;
+    const int from = list.from[i], t = list.type[i];
+    while (b) *out++ = Mk<C>(NORMAL, PopLowest(b), from, t, 0);
   }
   return out;
 }
@@ -207,11 +248,13 @@ int GenerateAll(const Position& p, int ply, Move* list) {
 
   // Piece captures, least valuable attacker first.
   const Bitboard victims = p.men_bb[O] & ~p.piece_bb[KING][O];
-  out = AddPieceCapturesByType<C, KNIGHT>(p, victims, out);
-  out = AddPieceCapturesByType<C, BISHOP>(p, victims, out);
-  out = AddPieceCapturesByType<C, ROOK>(p, victims, out);
-  out = AddPieceCapturesByType<C, QUEEN>(p, victims, out);
-  out = AddPieceCapturesByType<C, KING>(p, victims, out);
+  PieceAttackList pieces;
+  CollectAttacks<C, KNIGHT>(p, pieces);
+  CollectAttacks<C, BISHOP>(p, pieces);
+  CollectAttacks<C, ROOK>(p, pieces);
+  CollectAttacks<C, QUEEN>(p, pieces);
+  CollectAttacks<C, KING>(p, pieces);
+  out = AddPieceCaptures<C>(p, pieces, victims, out);
 
   // Pawn steps in target-square order: promotions sit on the lowest squares
   // for White and on the highest for Black.
@@ -225,11 +268,7 @@ int GenerateAll(const Position& p, int ply, Move* list) {
   }
   out = AddSteps<C>(S::Up(one & S::kThirdRank) & empty, 2, PAWN_JUMP, out);
 
-  out = AddQuietByType<C, KNIGHT>(p, empty, out);
-  out = AddQuietByType<C, BISHOP>(p, empty, out);
-  out = AddQuietByType<C, ROOK>(p, empty, out);
-  out = AddQuietByType<C, QUEEN>(p, empty, out);
-  out = AddQuietByType<C, KING>(p, empty, out);
+  out = AddPieceQuiets<C>(pieces, empty, out);
 
   out = AddCastling<C>(p, ply, out);
   return int(out - list);

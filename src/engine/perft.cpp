@@ -49,7 +49,9 @@ void PerftT(Position& p, int ply, int k) {
     Print("\nERROR- Divided moves count= %d", divided);
     Print("\n       Normal move count= %d", n);
   }
-  uint64_t* counts = perft_counts[C][ply];
+  // Counted locally: stores through a pointer into the global counters could
+  // alias the position and force the compiler to reload it.
+  uint64_t counts[8] = {};
   const bool leaf = ply + 1 >= perft_depth;
   for (int i = 0; i < n; ++i) {
     const Move m = list[i];
@@ -60,8 +62,9 @@ void PerftT(Position& p, int ply, int k) {
     }
     if (!leaf) PerftT<Opponent(C)>(p, ply + 1, k + n);
     UnmakeT<C>(p, ply, m);
-    ++counts[kPerftSlotOfType[TypeOf(m)]];
+    ++counts[TypeOf(m)];
   }
+  for (int type = 0; type < 8; ++type) perft_counts[C][ply][kPerftSlotOfType[type]] += counts[type];
 }
 
 // Writes to the file, or to the console through Print.

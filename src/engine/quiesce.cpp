@@ -152,6 +152,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     st.current[ply] = m;
     const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
     UpdateKeysForMove(p, ply, m, tt.key, engine.pawn_hash->key);
+    PrefetchBuckets(tt.key);
     engine.rep.Add(O, tt.key);
     // 11.6 The first move gets the full window, later ones a null window.
     NodeResult res;

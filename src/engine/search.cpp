@@ -185,6 +185,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       ++legal;
       const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
       UpdateKeysForMove(p, ply, m, tt.key, engine.pawn_hash->key);
+      PrefetchBuckets(tt.key);
       engine.rep.Add(O, tt.key);
       // 10.4
       const bool gives_check = InCheckT<O>(p);

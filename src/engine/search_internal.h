@@ -7,6 +7,7 @@
 
 #include "../console/commands.h"
 #include "../console/output.h"
+#include "evalhash.h"
 #include "engine.h"
 #include "move.h"
 #include "pawnhash.h"
@@ -94,6 +95,13 @@ inline HashKey EnPassantKey(int ep) {
   if (ep & 0x0F) k ^= zobrist_ep[ep & 7];
   if (ep >= 16) k ^= zobrist_ep[(ep >> 4) & 15];
   return k;
+}
+
+// Starts loading the table buckets of the position just entered, so that the
+// child's probes find them in the cache.
+inline void PrefetchBuckets(HashKey key) {
+  __builtin_prefetch(engine.tt->entries + (uint32_t(key) & engine.tt->mask));
+  __builtin_prefetch(engine.eval_hash->entries + (uint32_t(key) & engine.eval_hash->mask));
 }
 
 // Test builds: the incremental keys must equal the keys computed from scratch.

@@ -8,6 +8,7 @@
 
 #include "../console/pgn.h"
 #include "attacks.h"
+#include "book.h"
 #include "engine.h"
 #include "evalhash.h"
 #include "fen.h"
@@ -56,7 +57,18 @@ bool IsLegalIn(const GamePosition& g, Move m) {
 
 void ComputeHint() {
   const GamePosition& g = engine.Current();
-  // The opening book's suggestion comes first once the book module is in.
+  // The opening book's suggestion comes first.
+  if (engine.book_loaded) {
+    Position p;
+    BuildPosition(g, p);
+    Move book_move = 0;
+    if (BookMove(p, Color(g.side & 1), &book_move)) {
+      engine.predicted_move = book_move;
+      std::strncpy(engine.hint, MoveToSan(p, book_move), sizeof engine.hint - 1);
+      engine.hint[sizeof engine.hint - 1] = '\0';
+      return;
+    }
+  }
   const Move m = engine.predicted_move;
   // A prediction for the side that has just moved is no hint for this
   // position.

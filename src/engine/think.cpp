@@ -7,6 +7,7 @@
 #include "../console/commands.h"
 #include "../console/output.h"
 #include "attacks.h"
+#include "book.h"
 #include "clock.h"
 #include "eval.h"
 #include "makemove.h"
@@ -348,7 +349,22 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     return;
   }
 
-  // 4. Opening book: looked up here once the book module exists.
+  // 4. Opening book; `book off` stops book moves as well. Not while
+  // pondering (infinite outside analysis) nor in test-suite runs.
+  if (engine.book_loaded && engine.book_on && !test && (analysis || !engine.infinite)) {
+    Move book_move = 0;
+    if (BookMove(p, side, &book_move)) {
+      Print("\nBOOK\n");
+      if (analysis) XboardPrint("0 0 0 0 (%s)", BookMovesText(p, side).c_str());
+      result.best_move = book_move;
+      result.depth = 1;
+      result.pv_end = 1;
+      result.finished = 1;
+      result.status = STATUS_BOOK;
+      engine.pv[0][0] = PvEntry{0, book_move};
+      return;
+    }
+  }
 
   // 5. Per-search state.
   st.nodes = st.qnodes = st.moves_made = st.batches = 0;

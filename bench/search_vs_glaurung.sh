@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Search speed beside a yardstick: our search_bench searches its positions
+# for a fixed time each; Debian's glaurung (a UCI engine, one thread) searches
+# the same positions for the same time. Prints both engines' nodes per second,
+# our largest time overshoot and the peak resident memory of our run.
+#
+# Usage: bench/search_vs_glaurung.sh [build-dir] [centiseconds-per-position]
+set -euo pipefail
+
+build=${1:-build/release}
+cs=${2:-100}
+ms=$((cs * 10))
+bench="$build/search_bench"
+glaurung=$(command -v glaurung || echo /usr/games/glaurung)
+
+if [ ! -x "$bench" ]; then
+  echo "no $bench: build first (cmake --build $build)" >&2
+  exit 1
+fi
+missing=()
+[ -x "$glaurung" ] || missing+=(glaurung)
+[ -x /usr/bin/time ] || missing+=(time)
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  glaurung=$(command -v glaurung || echo /usr/games/glaurung)
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+echo "== ours: $cs cs per position"
+/usr/bin/time -v "$bench" time "$cs" </dev/null >"$tmp/ours.txt" 2>"$tmp/ours.time"
+ours_nps=$(awk -F': ' '/^nodes per second/ {print $2}' "$tmp/ours.txt")
+overshoot=$(grep '^largest overshoot' "$tmp/ours.txt" || true)
+peak_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$tmp/ours.time")
+
+echo "== glaurung: $ms ms per position, 1 thread"
+"$bench" list >"$tmp/fens.txt"
+{
+  echo uci
+  echo "setoption name Threads value 1"
+  echo isready
+  while IFS= read -r fen; do
+    echo ucinewgame
+    echo "position fen $fen"
+    echo "go movetime $ms"
+    # Wait for the move before the next position.
+    sleep "$(awk -v ms="$ms" 'BEGIN {printf "%.2f", ms / 1000 + 0.3}')"
+  done <"$tmp/fens.txt"
+  echo quit
+} | "$glaurung" >"$tmp/glaurung.txt"
+# The last info line with a node count before each bestmove.
+glaurung_nps=$(awk '
+  /^info/ { for (i = 1; i < NF; i++) { if ($i == "nodes") n = $(i + 1); if ($i == "time") t = $(i + 1) } }
+  /^bestmove/ { nodes += n; ms += t; n = 0; t = 0 }
+  END { if (ms > 0) printf "%.0f", nodes / (ms / 1000); else print 0 }' "$tmp/glaurung.txt")
+
+echo
+printf "ours:     %12s nodes per second\n" "$ours_nps"
+printf "glaurung: %12s nodes per second\n" "$glaurung_nps"
+echo "$overshoot"
+echo "peak resident size (ours): ${peak_kb} KB"

@@ -1,0 +1,15 @@
+// The opening-book commands (book, book-style, build-book, write-book, bk)
+// and the book lines of the bk report.
+#pragma once
+
+// The book lines of the `bk` report for the current position: whether the
+// book is loaded and on, then (when loaded) its moves for the position.
+// Console form, or the tab-indented Xboard form.
+void PrintBookReport();
+
+int BookCommand(int argc, char** argv);
+int BookStyleCommand(int argc, char** argv);
+int BuildBookCommand(int argc, char** argv);
+int WriteBookCommand(int argc, char** argv);
+// bk: the engine's name (Xboard), the book report, the end of the block.
+int BookReportCommand(int argc, char** argv);
