@@ -52,6 +52,7 @@ work=$(mktemp -d /tmp/torvo-soak-XXXXXX)
 echo "soak: $games games, $jobs at a time, $mps moves in $tc, work in $work"
 # A copy, so that a rebuild during the soak does not change the program.
 cp "$torvo" "$work/torvo"
+[ -f "$(dirname "$torvo")/book.bin" ] && cp "$(dirname "$torvo")/book.bin" "$work/book.bin"
 torvo="$work/torvo"
 
 if [ -z "$fen_file" ]; then

@@ -32,6 +32,12 @@ mkdir -p "$work/home" "$work/torvo" "$work/phalanx"
 pgn="$work/games.pgn"
 rm -f "$pgn"
 
+# The default opening book beside the program, when it was built.
+engine_command="$torvo"
+if [ -f "$(dirname "$torvo")/book.bin" ]; then
+  engine_command="$torvo -book $(dirname "$torvo")/book.bin"
+fi
+
 position_args=()
 if [ -n "$fens" ]; then
   position_args=(-loadPositionFile "$(readlink -f "$fens")" -loadPositionIndex -2)
@@ -46,7 +52,7 @@ bound=$(( games * seconds_per_game + 120 ))
 # clean. The engines get their own directories for their logs.
 HOME="$work/home" timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" \
   /usr/games/xboard \
-  -fcp "$torvo" -fd "$work/torvo" \
+  -fcp "$engine_command" -fd "$work/torvo" \
   -scp "/usr/games/phalanx -l-" -sd "$work/phalanx" \
   -matchMode true -matchGames "$games" \
   -mps "$mps" -tc "$tc" \
