@@ -93,7 +93,7 @@ pids=()
 for ((j = 0; j < jobs; ++j)); do
   n=$(( $(wc -l <"$work/shard$j.fen") * 2 ))
   [ "$n" -eq 0 ] && continue
-  "$here/xboard_match.sh" "$torvo" "$n" "$mps" "$tc" "$work/match$j" "$work/shard$j.fen" \
+  "$here/xboard_match.sh" "$torvo" "$n" "$mps" "$tc" -1 "$work/match$j" "$work/shard$j.fen" \
     >"$work/match$j.txt" 2>&1 &
   pids+=($!)
 done

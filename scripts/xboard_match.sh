@@ -5,8 +5,9 @@
 # disconnected. Shared by the GUI test (2 games) and the soak (scripts/soak.sh).
 #
 #   xboard_match.sh <torvo binary> <games> <moves per control> <minutes:seconds>
-#                   <work dir> [fen file]
+#                   <increment seconds, -1 for none> <work dir> [fen file]
 #
+# xboard calls the flag: a side whose clock runs out loses on time.
 # With a FEN file (one position a line), each position is played twice with
 # the colours exchanged: games 1 and 2 from line 1, games 3 and 4 from line 2. Prints one line per game and a
 # summary; the exit status is 0 only when every game passed.
@@ -16,8 +17,9 @@ torvo=$(readlink -f "$1")
 games=$2
 mps=$3
 tc=$4
-work=$5
-fens=${6:-}
+inc=$5
+work=$6
+fens=${7:-}
 
 for tool in /usr/games/xboard /usr/games/phalanx xvfb-run; do
   if ! command -v "$tool" >/dev/null; then
@@ -43,9 +45,11 @@ if [ -n "$fens" ]; then
   position_args=(-loadPositionFile "$(readlink -f "$fens")" -loadPositionIndex -2)
 fi
 
-# A bound on the whole match: each game at most twice its two clocks, plus
-# start-up.
-seconds_per_game=$(( 2 * 2 * (10#${tc%%:*} * 60 + 10#${tc##*:}) * 3 ))
+# A bound on the whole match: per game twice what the two clocks give over
+# three periods or 120 increments, plus start-up.
+base=$(( 10#${tc%%:*} * 60 + 10#${tc##*:} ))
+per_move=$(( inc > 0 ? inc : 0 ))
+seconds_per_game=$(( 2 * 2 * (3 * base + 120 * per_move) ))
 bound=$(( games * seconds_per_game + 120 ))
 
 # xboard keeps its settings in $HOME; a private empty one keeps the run
@@ -55,7 +59,7 @@ HOME="$work/home" timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" 
   -fcp "$engine_command" -fd "$work/torvo" \
   -scp "/usr/games/phalanx -l-" -sd "$work/phalanx" \
   -matchMode true -matchGames "$games" \
-  -mps "$mps" -tc "$tc" \
+  -mps "$mps" -tc "$tc" -inc "$inc" -autoCallFlag true \
   "${position_args[@]}" \
   -saveGameFile "$pgn" \
   -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false \

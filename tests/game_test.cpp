@@ -218,3 +218,30 @@ TEST_F(GameRecord, EngineMoveRecordsItsScoreAndKind) {
   EXPECT_EQ(game_header.moves[0].depth, 8);
   EXPECT_EQ(game_header.moves[1].kind, PGN_FORCED);
 }
+
+TEST_F(GameRecord, ThinkingAndAnalysisEndTheBatchOfLines) {
+  struct Case {
+    const char* lines;
+    int state;
+    const char* left;  // first line still queued, "" for none
+  } cases[] = {
+      {"go\nping 1\n", ST_THINK, "ping 1"},
+      {"force\ngo\nsd 5\nping 2\n", ST_THINK, "sd 5"},
+      {"analyze\nping 3\n", ST_ANALYZE, "ping 3"},
+      {"st 5\nsd 4\n", ST_READY, ""},
+      {"sd 4\ne4\nping 4\n", ST_USER_MOVE, "ping 4"},
+  };
+  for (const Case& c : cases) {
+    ResetFrontEnd();
+    SetInitialPosition();
+    StdinPipe in;
+    ASSERT_TRUE(in.Write(c.lines));
+    ReadInput(0);
+    testing::internal::CaptureStdout();
+    const CommandResult r = ProcessCommands();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.next_state, c.state) << c.lines;
+    const std::optional<std::string> next = TakeCommandLine();
+    EXPECT_EQ(next.value_or(""), c.left) << c.lines;
+  }
+}
