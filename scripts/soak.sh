@@ -50,8 +50,9 @@ openings=(
 
 work=$(mktemp -d /tmp/torvo-soak-XXXXXX)
 echo "soak: $games games, $jobs at a time, $mps moves in $tc, work in $work"
-# A copy, so that a rebuild during the soak does not change the program.
+# Copies, so that a rebuild or an edit during the soak changes nothing.
 cp "$torvo" "$work/torvo"
+cp "$here/xboard_match.sh" "$work/xboard_match.sh"
 [ -f "$(dirname "$torvo")/book.bin" ] && cp "$(dirname "$torvo")/book.bin" "$work/book.bin"
 torvo="$work/torvo"
 
@@ -93,7 +94,7 @@ pids=()
 for ((j = 0; j < jobs; ++j)); do
   n=$(( $(wc -l <"$work/shard$j.fen") * 2 ))
   [ "$n" -eq 0 ] && continue
-  "$here/xboard_match.sh" "$torvo" "$n" "$mps" "$tc" -1 "$work/match$j" "$work/shard$j.fen" \
+  "$work/xboard_match.sh" "$torvo" "$n" "$mps" "$tc" -1 "$work/match$j" "$work/shard$j.fen" \
     >"$work/match$j.txt" 2>&1 &
   pids+=($!)
 done
