@@ -213,8 +213,8 @@ namespace {
 
 class CpuSpeed : public evaltest::EvalFixture {};
 
-// The estimate runs for just over three seconds and reports twice the poll
-// interval it stores.
+// The estimate runs for just over three seconds and stores a poll interval of
+// a hundredth of a second's nodes at the rate it reports.
 TEST_F(CpuSpeed, StoresThePollIntervalAndReportsIt) {
   Load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   engine.poll_interval = 0;
@@ -228,7 +228,7 @@ TEST_F(CpuSpeed, StoresThePollIntervalAndReportsIt) {
   EXPECT_GT(seconds, 3.0);
   EXPECT_LT(seconds, 5.0);
   EXPECT_GT(engine.poll_interval, 0u);
-  EXPECT_EQ(uint32_t(nps), 2 * engine.poll_interval);
+  EXPECT_EQ(std::max<uint32_t>(uint32_t(nps) / kPollsPerSecond, 1), engine.poll_interval);
   EXPECT_EQ(out.rfind("\nCalculating CPU speed- time: ", 0), 0u);
 }
 

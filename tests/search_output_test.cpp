@@ -124,8 +124,6 @@ TEST_F(SearchOutput, ConsoleLinesByKind) {
     Output(c.test, WHITE, 7, Result(c.score, c.time, 1000, e), c.kind, c.plies);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
   }
-  // The normal line's second move becomes the ponder move.
-  EXPECT_EQ(engine.predicted_move, engine.pv[0][1].move);
 
   // Black to move at the root: the fail-high line shows "...".
   Load("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
@@ -208,10 +206,10 @@ TEST_F(SearchOutput, StatisticsSetThePollIntervalAndReportLongSearches) {
   testing::internal::CaptureStdout();
   PrintStatistics(r);
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(engine.poll_interval, 250000u);  // half of 500000 nodes per second
+  EXPECT_EQ(engine.poll_interval, 5000u);  // a hundredth of 500000 nodes per second
   EXPECT_NE(out.find("\n    time:2 nodes:1000000 qnodes:250000 (25.00%) nps:500000 abf:2.50  "), std::string::npos)
       << out;
-  EXPECT_NE(out.find("\n    Max depth: 17  timeout: 3, check nodes: 250000"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n    Max depth: 17  timeout: 3, check nodes: 5000"), std::string::npos) << out;
   EXPECT_NE(out.find("\nERROR- Search time was too long: time: 200, time/move: 50\n"), std::string::npos) << out;
 
   // Within the budget plus a second no complaint; fixed depth never.

@@ -389,6 +389,19 @@ TEST_F(Search, TestModeSolvesWithThreeConsecutiveExpectedMoves) {
   EXPECT_TRUE(test_solved);
 }
 
+// The reply to ponder on comes from the line whether or not it is shown.
+TEST_F(Search, PredictsTheReplyWithoutShowingTheLine) {
+  Load("r2qr1k1/1b1nbppp/p2p1n2/1p2p3/3PP3/1BN1BN1P/PP3PP1/R2QR1K1 w - - 0 14");
+  show_pv = false;
+  engine.predicted_move = 0;
+  engine.max_depth = 5;
+  const SearchResult r = Run();
+  show_pv = true;
+  ASSERT_GE(r.pv_end, 2);
+  EXPECT_NE(engine.predicted_move, 0u);
+  EXPECT_EQ(engine.predicted_move, engine.pv[0][1].move);
+}
+
 // ---- Time ------------------------------------------------------------------
 
 TEST_F(Search, TimedSearchStopsWithinItsBudget) {

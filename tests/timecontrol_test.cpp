@@ -69,6 +69,10 @@ TEST(TimeControl, TimePerMove) {
       {{SEARCH_CONVENTIONAL, 1000, 0, 40, 0, 0}, 0, 50, "Less than 15 seconds left"},
       // Under 8 seconds: at most an eighth.
       {{SEARCH_CONVENTIONAL, 700, 0, 40, 0, 78}, 0, 87, "\nLess than 8 seconds left (7)--- "},
+      // Three seconds left: the half-second floor would spend a sixth of the
+      // clock on one move; it is a tenth of the clock instead.
+      {{SEARCH_CONVENTIONAL, 300, 0, 40, 0, 0}, 0, 30, "Less than 8 seconds left"},
+      {{SEARCH_INCREMENT, 200, 0, 40, 0, 0}, 0, 20, "Less than 8 seconds left"},
       // No moves per control: reported, one move assumed.
       {{SEARCH_CONVENTIONAL, 30000, 0, 0, 0, 0}, 0, 15000, "\nERROR- moves left in time control == 0"},
       // 300 s + 3 s: 30000 / 25 + 195.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -355,6 +356,36 @@ TEST(XboardProtocol, PonderHitAndMiss) {
   EXPECT_TRUE(std::regex_search(e.File("now.fen"), std::regex(" b [KQkq-]+ [a-h1-8-]+ \\d+ 3\n$")))
       << e.File("now.fen");
   EXPECT_FALSE(Contains(e.Log(), "Unrecognized")) << e.Log();
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// After a ponder hit the engine's search is timed from the hit: it neither
+// stops at once because pondering already took longer than its budget, nor
+// reports the pondering time as its own.
+TEST(XboardProtocol, PonderHitIsTimedFromTheHit) {
+  Engine e;
+  e.Send("new\nhard\npost\nst 1\ngo\n");
+  ASSERT_TRUE(e.LineStarting("move "));
+  std::optional<std::string> hint = e.LineStarting("Hint: ");
+  ASSERT_TRUE(hint);
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // ponder three times the budget
+  const auto hit = std::chrono::steady_clock::now();
+  e.Send(hint->substr(6) + "\n");
+  ASSERT_TRUE(e.LineStarting("move ", 20000));
+  const auto thought = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - hit);
+  EXPECT_GE(thought.count(), 600);
+  e.Send("force\n");
+  ASSERT_TRUE(e.Sync());
+  // The statistics of the second search (the first is of "go", a third of
+  // the pondering that "force" stopped): its time is about the budget.
+  const std::string log = e.Log();
+  size_t at = log.find("time:");
+  ASSERT_NE(at, std::string::npos) << log;
+  at = log.find("time:", at + 1);
+  ASSERT_NE(at, std::string::npos) << log;
+  const double seconds = std::atof(log.c_str() + at + 5);
+  EXPECT_GE(seconds, 0.6) << log.substr(at, 80);
+  EXPECT_LT(seconds, 2.0) << log.substr(at, 80);
   EXPECT_EQ(e.Quit(), 0);
 }
 

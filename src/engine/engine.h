@@ -34,6 +34,10 @@ constexpr int SEARCH_FIXED_TIME = 2;
 constexpr int SEARCH_CONVENTIONAL = 3;
 constexpr int SEARCH_INCREMENT = 4;
 
+// How often a search polls the clock and the input: often enough that a
+// timed search ends within a hundredth of a second of its budget.
+constexpr int kPollsPerSecond = 100;
+
 struct engine_t {
   Position pos;  // first member: the position the search works on
 
@@ -94,7 +98,7 @@ struct engine_t {
   bool book_loaded = false;
   bool book_on = true;
 
-  uint32_t poll_interval = 10000;  // nodes between input polls
+  uint32_t poll_interval = 10000;  // nodes between input polls (about kPollsPerSecond a second)
 
   // Prediction of the opponent's reply.
   Move predicted_move = 0;

@@ -585,8 +585,11 @@ void EstimateCpuSpeed() {
     Evaluate(side, 0);
     ++n;
   }
-  uint64_t interval = (100 * n / elapsed) / 4;
+  // A search node costs about two evaluations; the first search polls about
+  // every hundredth of a second of such nodes.
+  const uint64_t nps = (100 * n / elapsed) / 2;
+  uint64_t interval = nps / kPollsPerSecond;
   if (interval == 0) interval = 1;  // the search needs a positive poll interval
   engine.poll_interval = uint32_t(interval);
-  Print("time: %g, estimated NPS: %d", elapsed / 100.0, int(2 * interval));
+  Print("time: %g, estimated NPS: %d", elapsed / 100.0, int(nps));
 }

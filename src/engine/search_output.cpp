@@ -2,6 +2,7 @@
 // variation text and the end-of-search statistics.
 #include "search_output.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -161,7 +162,6 @@ void Output(bool test, Color side, int depth, const SearchResult& r, int kind, i
       if (std::abs(shown) < 10000) Print(" ");
       Print("%-4.2f", shown / 1000.0);
       Print("  %s", line);
-      engine.predicted_move = r.pv_end >= 2 ? engine.pv[0][1].move : 0;
       break;
     case OUTPUT_MATE: {
       const Score own = side == WHITE ? r.score : -r.score;
@@ -189,17 +189,23 @@ void Output(bool test, Color side, int depth, const SearchResult& r, int kind, i
   }
 }
 
+void SetPollInterval(int64_t nodes, uint32_t centiseconds) {
+  // The next search polls about every hundredth of a second: a coarser
+  // interval lets a timed search run past its budget and lose on time.
+  if (centiseconds == 0) return;
+  const int64_t interval = nodes * 100 / centiseconds / kPollsPerSecond;
+  engine.poll_interval = uint32_t(std::clamp<int64_t>(interval, 1, 1 << 30));
+}
+
 void PrintStatistics(const SearchResult& r) {
   if (engine.analysis_mode) return;
-  if (r.time != 0) {
-    const int64_t interval = int64_t(r.nodes) * 100 / r.time / 2;
-    engine.poll_interval = uint32_t(interval > 0 ? interval : 1);
-  }
+  const int64_t nps = r.time != 0 ? int64_t(r.nodes) * 100 / r.time : 0;
+  SetPollInterval(r.nodes, uint32_t(r.time));
   if (show_pv) {
     Print("\n");
     const double qshare = r.nodes ? 100.0 * double(r.qnodes) / double(r.nodes) : 0.0;
     Print("\n    time:%g nodes:%d qnodes:%d (%4.2f%%) ", r.time / 100.0, r.nodes, r.qnodes, qshare);
-    if (r.time != 0) Print("nps:%d ", int(2 * engine.poll_interval));
+    if (r.time != 0) Print("nps:%d ", int(nps));
     Print("abf:%-6.2f", r.branching);
     Print("\n    Max depth: %d  timeout: %d, check nodes: %lu", search_state.max_ply, int(search_state.poll_count),
           static_cast<unsigned long>(engine.poll_interval));

@@ -21,6 +21,10 @@ const char* PVText(int first_move_number, int pv_end, PvEntry* row);
 // interval from the search's speed.
 void PrintStatistics(const SearchResult& result);
 
+// Sets the input-poll interval from a search's rate: `nodes` in
+// `centiseconds` (nothing when no time passed).
+void SetPollInterval(int64_t nodes, uint32_t centiseconds);
+
 // Sends text to a chess server's observers ("tellall " kibitz, "tellothers "
 // whisper) in Xboard mode with a server connection; otherwise nothing.
 void Kibitz(const char* text);

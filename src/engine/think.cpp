@@ -401,7 +401,9 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   auto fill_totals = [&](SearchResult& r) {
     r.nodes = int32_t(st.nodes);
     r.qnodes = int32_t(st.qnodes);
-    r.time = int32_t(NowCentiseconds() - start);
+    // Timed from search_start: after a ponder hit the engine's own search
+    // begins at the hit, not when pondering started.
+    r.time = int32_t(NowCentiseconds() - search_start);
     r.branching = st.batches ? double(st.moves_made) / double(st.batches) : 0.0;
   };
   while (n < max_iteration) {
@@ -490,14 +492,16 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       beta = score + 250;
     }
 
-    // 6.8
+    // 6.8 The second move of the line is the move to ponder on, whether or
+    // not the line is shown.
+    engine.predicted_move = result.pv_end >= 2 ? saved[1].move : 0;
     if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
 
     // 6.9 Out of time.
     ++n;
     window_active = true;
     if (!engine.infinite && !analysis && !failed_low && engine.search_type != SEARCH_FIXED_DEPTH &&
-        NowCentiseconds() - start > engine.time_per_move)
+        NowCentiseconds() - search_start > engine.time_per_move)
       break;
   }
 
@@ -514,4 +518,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     test_solved = true;
   engine.searching = false;
   if (!analysis) PrintStatistics(result);
+  // After a ponder hit the statistics cover only the time since the hit; the
+  // poll interval must come from the whole search's rate.
+  if (!analysis && search_start != start) SetPollInterval(st.nodes, NowCentiseconds() - start);
 }

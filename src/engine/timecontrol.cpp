@@ -82,7 +82,11 @@ void Charge(int which, uint32_t elapsed, bool new_period) {
 
 }  // namespace
 
-void SetTimePerMove(uint32_t t) { engine.time_per_move = std::max<uint32_t>(t, 50); }
+void SetTimePerMove(uint32_t t, uint32_t remaining) {
+  // A fixed half-second floor would spend half of a one-second clock on one
+  // move and lose on time; below five seconds the floor shrinks with it.
+  engine.time_per_move = std::max<uint32_t>(t, std::min<uint32_t>(50, remaining / 10));
+}
 
 void PrepareMoveTime() {
   switch (engine.search_type) {
@@ -108,7 +112,7 @@ void PrepareMoveTime() {
         Print("\nERROR- moves left in time control == 0");
         moves_left = 1;
       }
-      SetTimePerMove(LimitConventional(remaining / uint32_t(moves_left), remaining));
+      SetTimePerMove(LimitConventional(remaining / uint32_t(moves_left), remaining), remaining);
       break;
     }
     case SEARCH_INCREMENT: {
@@ -117,7 +121,7 @@ void PrepareMoveTime() {
       Print("\notimeN= %d", int(engine.clock[engine.opponent_clock]));
       Print("\n");
       uint32_t t = remaining / 25 + uint32_t(0.65 * engine.increment);
-      SetTimePerMove(LimitIncrement(t, remaining, engine.increment));
+      SetTimePerMove(LimitIncrement(t, remaining, engine.increment), remaining);
       break;
     }
     default:
@@ -135,9 +139,9 @@ void ExtendTimeForFailLow(int32_t diff, uint32_t base) {
   double scaled = double(base) * (1.0 + 4.0 * d / 3250.0);
   uint32_t t = scaled >= 4294967295.0 ? 4294967295u : uint32_t(scaled);
   if (engine.search_type == SEARCH_INCREMENT) {
-    SetTimePerMove(LimitIncrement(t, EngineClock(), engine.increment));
+    SetTimePerMove(LimitIncrement(t, EngineClock(), engine.increment), EngineClock());
   } else if (engine.search_type == SEARCH_CONVENTIONAL) {
-    SetTimePerMove(LimitConventional(t, EngineClock()));
+    SetTimePerMove(LimitConventional(t, EngineClock()), EngineClock());
   } else {
     Print("\nERROR- Incorrect search type!!");
     std::printf("\n      Type= %d", engine.search_type);

@@ -14,8 +14,9 @@ extern uint32_t search_start;
 // extension always scales this value, so extensions do not compound.
 extern uint32_t base_time_per_move;
 
-// time_per_move := max(t, 50).
-void SetTimePerMove(uint32_t t);
+// time_per_move := max(t, 50), except that the half-second floor never goes
+// above a tenth of `remaining` (the engine's clock) when the clock is that low.
+void SetTimePerMove(uint32_t t, uint32_t remaining);
 
 // Computes time_per_move for the coming search from the search type, the
 // engine's clock and the move number, printing how it got there.
