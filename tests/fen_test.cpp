@@ -83,8 +83,7 @@ TEST(FenReader, FillsTheRecord) {
   BuildPosition(g, p);
   EXPECT_EQ(g.key, ComputeKey(p.board, CASTLE_WK | CASTLE_BQ, 0x0B));
   // Text past 127 characters is cut, so the sixth field goes missing.
-  std::string long_text = "4k3/8/8/8/8/8/8/4K3 w - - 0";
-  long_text += std::string(110, ' ') + "1";
+  const std::string long_text = "4k3/8/8/8/8/8/8/4K3 w - - 0" + std::string(110, ' ') + "1";
   GamePosition cut;
   EXPECT_EQ(ReadFen(long_text.c_str(), cut), 2);
 }
