@@ -75,7 +75,7 @@ TEST(ConsoleGame, EndOfGameTexts) {
        "\nGAME-OVER!! It's a DRAW because no capture, pawn move,\nor castling move has taken place in over fifty "
        "moves.",
        "1/2-1/2 {Fifty-move rule}"},
-      {"king and two knights", "setboard 4k3/8/8/8/8/2p5/8/1N2K1N1 w - - 0 1\nNxc3\n",
+      {"king and knight", "setboard 4k3/8/8/8/8/2p5/8/1N2K3 w - - 0 1\nNxc3\n",
        "\nGAME-OVER!! It's a DRAW because neither side has\nenough firepower to win (insufficient material).",
        "1/2-1/2 {Insufficient material}"},
       {"threefold repetition over the whole game",

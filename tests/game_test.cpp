@@ -76,12 +76,18 @@ TEST(GameState, EndOfGameRules) {
       // The fifty-move rule is tested before mate.
       {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 99 90", GAME_FIFTY_MOVES, 100},
       {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", GAME_NO_MATERIAL},
-      {"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", GAME_NO_MATERIAL},   // K+N+N v K
+      {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", GAME_NO_MATERIAL},     // K+N v K
+      {"4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", GAME_NO_MATERIAL},     // K+B v K
+      // A mate is still possible, so the game goes on.
+      {"4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1", GAME_GOES_ON},       // K+N+N v K
       {"4k3/8/8/8/8/8/8/2B1K1N1 w - - 0 1", GAME_GOES_ON},       // K+B+N v K
       {"4k3/8/8/8/8/8/8/2B1KB2 w - - 0 1", GAME_GOES_ON},        // K+B+B v K
+      {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", GAME_GOES_ON},        // K+B v K+N
+      {"4kn2/8/8/8/8/8/8/1N2K3 w - - 0 1", GAME_GOES_ON},        // K+N v K+N
+      {"4k1b1/8/8/8/8/8/8/2B1K3 w - - 0 1", GAME_GOES_ON},       // bishops on both colours
+      // Bishops all on squares of one colour can never mate.
       {"4kb2/8/8/8/8/8/8/2B1K3 w - - 0 1", GAME_NO_MATERIAL},    // K+B v K+B
-      {"4kn2/8/8/8/8/8/8/2B1K3 w - - 0 1", GAME_NO_MATERIAL},    // K+B v K+N
-      {"3nkn2/8/8/8/8/8/8/1N2K1N1 w - - 0 1", GAME_NO_MATERIAL},  // knights only
+      {"4kb2/8/8/8/8/8/1B6/2B1K3 w - - 0 1", GAME_NO_MATERIAL},  // three bishops on dark squares
       {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", GAME_GOES_ON},
       {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", GAME_GOES_ON},
       {"4k3/8/8/8/8/8/8/3QK3 w - - 0 1", GAME_GOES_ON},

@@ -139,14 +139,17 @@ void TakeBack() {
 }
 
 bool InsufficientMaterial(const GamePosition& g) {
-  for (int c = 0; c < 2; ++c)
-    if (g.bb[c][PAWN] | g.bb[c][ROOK] | g.bb[c][QUEEN]) return false;
+  // Only a position in which no sequence of legal moves can mate counts: a
+  // draw claimed while a mate is still possible (two knights, or knight
+  // against knight) is a false claim that loses the game under an interface.
+  Bitboard bishops = 0, knights = 0;
   for (int c = 0; c < 2; ++c) {
-    const int bishops = PopCount(g.bb[c][BISHOP]);
-    const int knights = PopCount(g.bb[c][KNIGHT]);
-    if (!(bishops == 0 || (bishops == 1 && knights == 0))) return false;
+    if (g.bb[c][PAWN] | g.bb[c][ROOK] | g.bb[c][QUEEN]) return false;
+    bishops |= g.bb[c][BISHOP];
+    knights |= g.bb[c][KNIGHT];
   }
-  return true;
+  if (PopCount(bishops | knights) <= 1) return true;
+  return knights == 0 && ((bishops & kLightSquares) == 0 || (bishops & kDarkSquares) == 0);
 }
 
 bool ResignationDue(const std::vector<GamePosition>& game, int current_pos, int n, int threshold) {
