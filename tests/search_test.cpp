@@ -71,6 +71,20 @@ TEST_F(Search, AnalysisGoesOnAfterAMate) {
   EXPECT_EQ(out_.find("nodes:"), std::string::npos);
 }
 
+// A won king-and-pawn ending is recognised as a win, not as a mate: defending
+// it, the search neither reports a mate nor stops before its depth limit.
+TEST_F(Search, WonPawnEndingIsNoMate) {
+  for (const char* fen : {"4k3/8/3K4/3P4/8/8/8/8 b - - 0 1", "4k3/8/3K4/3P4/8/8/8/8 w - - 0 1",
+                          "8/8/8/8/3p4/3k4/8/4K3 w - - 0 1"}) {
+    Load(fen);
+    engine.max_depth = 8;
+    const SearchResult r = Run();
+    EXPECT_EQ(r.depth, 8) << fen;
+    EXPECT_FALSE(IsMateScore(r.score)) << fen;
+    EXPECT_EQ(out_.find("MAT-"), std::string::npos) << fen;
+  }
+}
+
 // ---- Draws ---------------------------------------------------------------
 
 TEST_F(Search, StalemateScoresTheDrawValueOfTheSideToMove) {
