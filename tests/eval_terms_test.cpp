@@ -376,6 +376,11 @@ TEST_F(EvalTerms, RuleOfTheSquare) {
       {"race, white queens first", "7k/8/8/P7/7p/8/8/K7 w - - 0 1", WHITE, 8500},
       {"race, black queens first", "7k/8/8/P7/7p/8/8/K7 b - - 0 1", BLACK, -8500},
       {"black runner against white to move", "K7/8/8/8/p7/8/8/7k w - - 0 1", WHITE, -8500},
+      // A runner one step from promoting, its side to move: the step is not
+      // made, but the pawn still counts (metric 6 against none).
+      {"white runner on the seventh, white to move", "8/3P4/8/8/8/k7/8/6K1 w - - 0 1", WHITE, 8500},
+      {"black runner on the second, black to move", "6k1/8/K7/8/8/8/3p4/8 b - - 0 1", BLACK, -8500},
+      {"white runner on the seventh, black to move", "8/3P4/8/8/8/k7/8/6K1 b - - 0 1", BLACK, 8500},
   };
   for (const Case& c : cases) {
     Trace(c.fen);

@@ -67,7 +67,8 @@ void CheckCases(const Case* begin, const Case* end) {
         case kWhiteWins:
         case kBlackWins:
           EXPECT_EQ(r.valid, 1) << label;
-          EXPECT_EQ(r.score, c->answer == kWhiteWins ? 998999 : -998999) << label;
+          EXPECT_EQ(r.score, c->answer == kWhiteWins ? kKpkWinScore : -kKpkWinScore) << label;
+          EXPECT_FALSE(IsMateScore(r.score)) << label << ": a won pawn ending is no mate";
           EXPECT_EQ(r.bound, LOWER) << label;
           break;
       }

@@ -71,6 +71,20 @@ TEST_F(Search, AnalysisGoesOnAfterAMate) {
   EXPECT_EQ(out_.find("nodes:"), std::string::npos);
 }
 
+// A won king-and-pawn ending is recognised as a win, not as a mate: defending
+// it, the search neither reports a mate nor stops before its depth limit.
+TEST_F(Search, WonPawnEndingIsNoMate) {
+  for (const char* fen : {"4k3/8/3K4/3P4/8/8/8/8 b - - 0 1", "4k3/8/3K4/3P4/8/8/8/8 w - - 0 1",
+                          "8/8/8/8/3p4/3k4/8/4K3 w - - 0 1"}) {
+    Load(fen);
+    engine.max_depth = 8;
+    const SearchResult r = Run();
+    EXPECT_EQ(r.depth, 8) << fen;
+    EXPECT_FALSE(IsMateScore(r.score)) << fen;
+    EXPECT_EQ(out_.find("MAT-"), std::string::npos) << fen;
+  }
+}
+
 // ---- Draws ---------------------------------------------------------------
 
 TEST_F(Search, StalemateScoresTheDrawValueOfTheSideToMove) {
@@ -259,6 +273,23 @@ TEST_F(Search, NoNullMoveInPawnEndingsOrAgainstABareKing) {
       EXPECT_GT(NullTries(), 0) << fen;
     }
   }
+}
+
+// The null move is not a reduced move: below it, the reductions do not depend
+// on whatever reduction an earlier move at the same ply left behind.
+TEST_F(Search, NullMoveSubtreeIgnoresAnEarlierReductionAtItsPly) {
+  int64_t nodes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    Load("6k1/1r3pp1/7p/8/8/7P/5PP1/2R3K1 w - - 0 1");
+    PrepareDirect(WHITE);
+    MoveRootStateTo(3);
+    search_state.reduction[2] = 0;                 // the move leading here was not reduced
+    search_state.reduction[3] = i == 0 ? 0 : ONE_PLY;  // left by an earlier sibling
+    ::Search<WHITE>(3, 10 * ONE_PLY, -2001, -2000, false, 1, true, 0);  // the null move holds
+    nodes[i] = search_state.nodes;
+  }
+  EXPECT_GT(NullTries(), 0);
+  EXPECT_EQ(nodes[0], nodes[1]);
 }
 
 // ---- Node bounds and table entries ------------------------------------

@@ -343,11 +343,16 @@ template <Color C> void BestRunner(const Position& p, int moved, int* best, int*
 }
 
 // One pawn move of colour C (captured square -1 for a quiet step) tried for the
-// race: made, the runners measured, unmade.
+// race: made, the runners measured, unmade. A promotion is not made, but the
+// runners are still measured on the unchanged board: a pawn whose next step
+// promotes is the surest runner of all, not a pawn without a move.
 template <Color C> void TryRaceMove(Position& p, int from, int to, int captured, int* best,
                                      int* promotion) {
   constexpr Color O = Opponent(C);
-  if (RelRank<C>(to) == 8) return;  // promotions are not tried
+  if (RelRank<C>(to) == 8) {
+    BestRunner<C>(p, to, best, promotion);
+    return;
+  }
   if (captured >= 0) RemoveMan(p, O, captured);
   MoveMan(p, C, from, to);
   BestRunner<C>(p, to, best, promotion);

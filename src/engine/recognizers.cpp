@@ -158,11 +158,11 @@ RecognizerResult PawnsVsKing(const Position& p, Color side_to_move) {
     if (p.count[PAWN][WHITE] == 1) {
       const int pawn = LowestSquare(p.piece_bb[PAWN][WHITE]);
       if (ProbeKpk(side_to_move, MirrorTopBottom(wk), MirrorTopBottom(pawn), MirrorTopBottom(bk)))
-        return {MATE_BAND, LOWER, 1};
+        return {kKpkWinScore, LOWER, 1};
       return Draw();
     }
     const int pawn = LowestSquare(p.piece_bb[PAWN][BLACK]);
-    if (ProbeKpk(1 - side_to_move, bk, pawn, wk)) return {-MATE_BAND, LOWER, 1};
+    if (ProbeKpk(1 - side_to_move, bk, pawn, wk)) return {-kKpkWinScore, LOWER, 1};
     return Draw();
   }
   if ((p.pawns_bb & kFilesBToG) != 0) return kNoAnswer;

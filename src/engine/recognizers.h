@@ -29,6 +29,12 @@ struct RecognizerRegistry {
   RecognizerFn Lookup(uint8_t white, uint8_t black) const;
 };
 
+// Lower bound for a won king-and-pawn-against-king ending, from the winner's
+// side: the queen the pawn becomes. A won pawn ending is not a mate, so the
+// bound stays out of the mate band (a mate score there made the search report
+// a mate in 500 moves and stop deepening).
+constexpr Score kKpkWinScore = kMaterialValue[QUEEN];
+
 // Presence-mask bits.
 constexpr uint8_t kHasQueen = 1, kHasRook = 2, kHasBishop = 4, kHasKnight = 8, kHasPawn = 16;
 

@@ -115,6 +115,9 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       ++st.null_tries_by_type[node_type + 1];
       ++st.null_tries_by_ply[ply];
       MakeNull(p, ply);
+      // The pass is not a reduced move; without this its subtree would read
+      // the reduction an earlier move at this ply left behind.
+      st.reduction[ply] = 0;
       const HashKey ep_key = EnPassantKey(p.ep_state[ply]);
       tt.key ^= ep_key;
       const int d = depth - R - ONE_PLY;
