@@ -124,6 +124,22 @@ class SearchFixture : public ::testing::Test {
     p.fifty[ply] = p.fifty[0];
   }
 
+  // What the table holds for `side` at `ply` and `depth`: Probe's result
+  // and its outputs (the move starts non-zero, so a written 0 shows).
+  struct TableHit {
+    int result = 0;
+    Score score = 0;
+    int bound = 0;
+    Move move = 1;
+  };
+  static TableHit ProbeTable(Color side, int ply, int depth) {
+    TableHit h;
+    int draft = 0;
+    bool threat = false;
+    h.result = engine.tt->Probe(side, ply, depth, &h.score, &h.bound, &h.move, &draft, &threat);
+    return h;
+  }
+
   std::string out_;
 };
 

@@ -302,14 +302,11 @@ TEST_F(Search, FailLowNodeReturnsAlphaAndStoresAnUpperBound) {
   const NodeResult r = ::Search<WHITE>(1, 3 * ONE_PLY, 5000, 5001, false, 1, true, 0);
   EXPECT_EQ(r.score, 5000);
   EXPECT_EQ(r.pv_end, 1);
-  Score s = 0;
-  int bound = 0, draft = 0;
-  Move m = 1;
-  bool threat = false;
-  ASSERT_EQ(engine.tt->Probe(WHITE, 1, 3 * ONE_PLY, &s, &bound, &m, &draft, &threat), 1);
-  EXPECT_EQ(bound, UPPER);
-  EXPECT_EQ(s, 5000);
-  EXPECT_EQ(m, 0u);
+  const TableHit hit = ProbeTable(WHITE, 1, 3 * ONE_PLY);
+  ASSERT_EQ(hit.result, 1);
+  EXPECT_EQ(hit.bound, UPPER);
+  EXPECT_EQ(hit.score, 5000);
+  EXPECT_EQ(hit.move, 0u);
 }
 
 TEST_F(Search, FailHighReturnsTheScoreAboveBeta) {
@@ -320,13 +317,10 @@ TEST_F(Search, FailHighReturnsTheScoreAboveBeta) {
   MoveRootStateTo(1);
   const NodeResult r = ::Search<WHITE>(1, 3 * ONE_PLY, -2000, -1999, false, 1, true, 0);
   EXPECT_GE(r.score, -1999);
-  Score s = 0;
-  int bound = 0, draft = 0;
-  Move m = 0;
-  bool threat = false;
-  ASSERT_EQ(engine.tt->Probe(WHITE, 1, 3 * ONE_PLY, &s, &bound, &m, &draft, &threat), 1);
-  EXPECT_EQ(bound, LOWER);
-  EXPECT_EQ(s, r.score);
+  const TableHit hit = ProbeTable(WHITE, 1, 3 * ONE_PLY);
+  ASSERT_EQ(hit.result, 1);
+  EXPECT_EQ(hit.bound, LOWER);
+  EXPECT_EQ(hit.score, r.score);
 }
 
 TEST_F(Search, MaximumPlyReturnsTheStaticEvaluation) {
@@ -355,11 +349,7 @@ TEST_F(Search, QuiescenceMateBoundAndStores) {
   engine.tt->Clear();
   r = Quiesce<WHITE>(4, 0, 0, false, 2, 30000, 30001, 0);
   EXPECT_EQ(r.score, 30000);
-  Score s;
-  int bound = 0, draft = 0;
-  Move m = 0;
-  bool threat = false;
-  EXPECT_EQ(engine.tt->Probe(WHITE, 4, -10000, &s, &bound, &m, &draft, &threat), 0);
+  EXPECT_EQ(ProbeTable(WHITE, 4, -10000).result, 0);
 
   // Mated at a quiescence node in check.
   Load("6k1/5ppp/8/8/8/8/5PPP/3r2K1 w - - 0 1");

@@ -150,8 +150,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     ++st.moves_made;
     ++legal;
     st.current[ply] = m;
-    const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
-    UpdateKeysForMove(p, ply, m, tt.key, engine.pawn_hash->key);
+    const SavedKeys saved = ApplyMoveKeys(p, ply, m);
     PrefetchBuckets(tt.key);
     engine.rep.Add(O, tt.key);
     // 11.6 The first move gets the full window, later ones a null window.
@@ -172,8 +171,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     // 11.7 Unmake and restore.
     engine.rep.Remove(O, tt.key);
     UnmakeT<C>(p, ply, m);
-    tt.key = saved_key;
-    engine.pawn_hash->key = saved_pawn_key;
+    RestoreKeys(saved);
     if (!engine.searching) return {0, 0};
     // 11.8
     if (score > best) {

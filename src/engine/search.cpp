@@ -186,8 +186,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       st.current[ply] = m;
       ++st.moves_made;
       ++legal;
-      const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
-      UpdateKeysForMove(p, ply, m, tt.key, engine.pawn_hash->key);
+      const SavedKeys saved = ApplyMoveKeys(p, ply, m);
       PrefetchBuckets(tt.key);
       engine.rep.Add(O, tt.key);
       // 10.4
@@ -247,8 +246,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       // 10.10 Unmake and restore.
       engine.rep.Remove(O, tt.key);
       UnmakeT<C>(p, ply, m);
-      tt.key = saved_key;
-      engine.pawn_hash->key = saved_pawn_key;
+      RestoreKeys(saved);
       if (!engine.searching) return {0, 0};
       // 10.11 Cutoff or a new best move.
       if (score > best) {

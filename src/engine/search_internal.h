@@ -97,6 +97,27 @@ inline HashKey EnPassantKey(int ep) {
   return k;
 }
 
+// The main and pawn keys of a position, saved before a move's keys are
+// applied and put back when the move is taken back.
+struct SavedKeys {
+  HashKey key;
+  HashKey pawn_key;
+};
+
+inline SavedKeys SaveKeys() { return {engine.tt->key, engine.pawn_hash->key}; }
+
+inline void RestoreKeys(SavedKeys saved) {
+  engine.tt->key = saved.key;
+  engine.pawn_hash->key = saved.pawn_key;
+}
+
+// Saves the keys, then applies the move just made to them.
+inline SavedKeys ApplyMoveKeys(const Position& p, int ply, Move m) {
+  const SavedKeys saved = SaveKeys();
+  UpdateKeysForMove(p, ply, m, engine.tt->key, engine.pawn_hash->key);
+  return saved;
+}
+
 // Starts loading the table buckets of the position just entered, so that the
 // child's probes find them in the cache.
 inline void PrefetchBuckets(HashKey key) {

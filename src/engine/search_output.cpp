@@ -88,7 +88,7 @@ const char* PVText(int n, int e, PvEntry* row) {
     PrintMove(first);
     return text;
   }
-  const HashKey saved_key = engine.tt->key, saved_pawn_key = engine.pawn_hash->key;
+  const SavedKeys saved = SaveKeys();
   t.Add("%s", MoveToSan(p, first));
   Make(p, 0, first);
   AddMark(t, row[0].mark);
@@ -109,8 +109,7 @@ const char* PVText(int n, int e, PvEntry* row) {
     ++c;
   }
   for (int i = played - 1; i >= 0; --i) Unmake(p, i, row[i].move);
-  engine.tt->key = saved_key;
-  engine.pawn_hash->key = saved_pawn_key;
+  RestoreKeys(saved);
   return text;
 }
 

@@ -46,7 +46,7 @@ Move TableMove(Color side, int ply) {
 // undone. Returns the ply at which the line ends.
 int ExtendLineFromTable(int row, Color side, int ply, Move move) {
   Position& p = engine.pos;
-  const HashKey saved_key = engine.tt->key, saved_pawn_key = engine.pawn_hash->key;
+  const SavedKeys saved = SaveKeys();
   const int start = ply;
   Move played[MAX_PLY];
   while (ply < kMaxSearchPly && move && IsPseudoLegal(p, ply, move)) {
@@ -62,8 +62,7 @@ int ExtendLineFromTable(int row, Color side, int ply, Move move) {
     move = TableMove(side, ply);
   }
   for (int i = ply - 1; i >= start; --i) Unmake(p, i, played[i]);
-  engine.tt->key = saved_key;
-  engine.pawn_hash->key = saved_pawn_key;
+  RestoreKeys(saved);
   return ply;
 }
 
@@ -72,7 +71,7 @@ int ExtendLineFromTable(int row, Color side, int ply, Move move) {
 int ValidateRootLine(Color side, int pv_end) {
   Position& p = engine.pos;
   pv_end = std::clamp(pv_end, 1, kMaxSearchPly);
-  const HashKey saved_key = engine.tt->key, saved_pawn_key = engine.pawn_hash->key;
+  const SavedKeys saved = SaveKeys();
   int ply = 0;
   Color mover = side;
   while (ply < pv_end) {
@@ -90,8 +89,7 @@ int ValidateRootLine(Color side, int pv_end) {
   const int kept = ply;
   const int end = ExtendLineFromTable(0, mover, kept, TableMove(mover, kept));
   for (int i = kept - 1; i >= 0; --i) Unmake(p, i, engine.pv[0][i].move);
-  engine.tt->key = saved_key;
-  engine.pawn_hash->key = saved_pawn_key;
+  RestoreKeys(saved);
   return end;
 }
 
@@ -187,13 +185,11 @@ NodeResult Root(int depth, Score alpha, Score beta) {
   int tactical = 0;
   while (tactical < n && IsCaptureOrPromotion(list[tactical])) ++tactical;
   for (int i = tactical; i < n; ++i) {
-    const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
     MakeT<C>(p, 0, list[i]);
-    UpdateKeysForMove(p, 0, list[i], tt.key, engine.pawn_hash->key);
+    const SavedKeys saved = ApplyMoveKeys(p, 0, list[i]);
     const Score e = Evaluate(O, 1);
     UnmakeT<C>(p, 0, list[i]);
-    tt.key = saved_key;
-    engine.pawn_hash->key = saved_pawn_key;
+    RestoreKeys(saved);
     move_order[i] = C == WHITE ? e : -e;
   }
   StableSortByScore(tactical, n);
@@ -225,8 +221,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
     MakeT<C>(p, 0, m);
     st.current[0] = m;
     ++st.moves_made;
-    const HashKey saved_key = tt.key, saved_pawn_key = engine.pawn_hash->key;
-    UpdateKeysForMove(p, 0, m, tt.key, engine.pawn_hash->key);
+    const SavedKeys saved = ApplyMoveKeys(p, 0, m);
     engine.rep.Add(O, tt.key);
     const bool gives_check = InCheckT<O>(p);
     int reduce = gives_check ? 0 : ONE_PLY;
@@ -264,8 +259,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
     }
     engine.rep.Remove(O, tt.key);
     UnmakeT<C>(p, 0, m);
-    tt.key = saved_key;
-    engine.pawn_hash->key = saved_pawn_key;
+    RestoreKeys(saved);
     if (!engine.searching) return {0, 0};
     if (best >= beta) {
       tt.Store(C, best, 0, depth, LOWER, best_move, false);

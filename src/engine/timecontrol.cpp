@@ -138,10 +138,11 @@ void ExtendTimeForFailLow(int32_t diff, uint32_t base) {
   int32_t d = std::clamp<int32_t>(diff, 0, 3250);
   double scaled = double(base) * (1.0 + 4.0 * d / 3250.0);
   uint32_t t = scaled >= 4294967295.0 ? 4294967295u : uint32_t(scaled);
+  const uint32_t remaining = EngineClock();
   if (engine.search_type == SEARCH_INCREMENT) {
-    SetTimePerMove(LimitIncrement(t, EngineClock(), engine.increment), EngineClock());
+    SetTimePerMove(LimitIncrement(t, remaining, engine.increment), remaining);
   } else if (engine.search_type == SEARCH_CONVENTIONAL) {
-    SetTimePerMove(LimitConventional(t, EngineClock()), EngineClock());
+    SetTimePerMove(LimitConventional(t, remaining), remaining);
   } else {
     Print("\nERROR- Incorrect search type!!");
     std::printf("\n      Type= %d", engine.search_type);
