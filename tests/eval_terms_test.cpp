@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/eval_internal.h"
+#include "engine/flip.h"
 #include "eval_support.h"
 
 namespace {
@@ -501,6 +502,64 @@ TEST_F(EvalTerms, AttackIndexBits) {
   Load("6k1/5ppp/8/4N1N1/8/8/5PPP/6K1 w - - 0 1");
   EvaluateTraced(WHITE, 0, &t);
   EXPECT_EQ(eval_scratch.WAttk_index & (kAttkKnight1 | kAttkKnight2), kAttkKnight1 | kAttkKnight2);
+}
+
+// A supporting bishop or rook is the first slider beyond the queen, whatever
+// stands between; a knight blockading an isolated d-pawn gets the larger
+// blockade value; the report's king-attack line shows the evaluation's own
+// count. Each position also mirrored, with the colours exchanged.
+TEST_F(EvalTerms, QueenSupportKnightBlockadeAndReportedAttacks) {
+  struct Case {
+    const char* what;
+    const char* fen;
+    int term;                 // White's term; the mirror gives Black's
+    Score value;              // White view
+    uint8_t index[2];         // the attacker's attack index, plain and mirrored (0: not checked)
+    int attacks;              // attacks on the defending king (-1: not checked)
+    const char* report[2];    // the report's line for the defending king, plain and mirrored
+  } cases[] = {
+      // Queen e4, knight d3, bishop c2, zone square h7: 40 + 65, Q and BL,
+      // one attack from the queen and two from the bishop behind it.
+      // Mirrored, the zone square is h2, a dark square: BD.
+      {"queen backed by a bishop behind a knight", "r2q1rk1/ppp2pp1/8/8/4Q3/3N4/PPB2PPP/R5K1 w - - 0 1",
+       kTermQueensWhite, 105, {kAttkQueen | kAttkBishopLight, kAttkQueen | kAttkBishopDark}, 3, {}},
+      // Knight d4 in front of Black's isolated d5 pawn: 70 instead of 45.
+      {"knight blockading an isolated d-pawn", "r2q1rk1/pp3ppp/8/3p4/3N4/4P3/PP3PPP/R2Q1RK1 w - - 0 1",
+       kTermKnightsWhite, 321, {}, -1, {}},
+      // Knight g5 and queen h5 against the king on g8: five attacks, STable 200.
+      // The report prints the White king's table value negated.
+      {"one knight and one queen", "3q1rk1/5pp1/8/6NQ/8/8/5PPP/5RK1 w - - 0 1", -1, 0, {}, 5,
+       {"Attacks against the black king= 5 STable= 200", "Attacks against the white king= 5 STable= -200"}},
+  };
+  for (const Case& c : cases) {
+    for (const bool mirrored : {false, true}) {
+      std::string fen = c.fen;
+      if (mirrored) {
+        ASSERT_TRUE(FlipTopBottom(c.fen, fen)) << c.what;
+      }
+      const std::string what = std::string(c.what) + (mirrored ? " (mirrored)" : "");
+      const EvalTrace t = Trace(fen);
+      const Color attacker = mirrored ? BLACK : WHITE;
+      if (c.term >= 0) {
+        EXPECT_EQ(t.value[c.term + (mirrored ? 1 : 0)], mirrored ? -c.value : c.value) << what;
+      }
+      const uint8_t index = mirrored ? eval_scratch.BAttk_index : eval_scratch.WAttk_index;
+      if (c.index[mirrored]) {
+        EXPECT_EQ(index, c.index[mirrored]) << what;
+      }
+      if (c.attacks >= 0) {
+        EXPECT_EQ(eval_scratch.attacks_on_king[Opponent(attacker)], c.attacks) << what;
+      }
+      if (c.report[mirrored]) {
+        char word[] = "eval";
+        char* argv[] = {word};
+        testing::internal::CaptureStdout();
+        CmdEval(1, argv);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(c.report[mirrored]), std::string::npos) << what << "\n" << out;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

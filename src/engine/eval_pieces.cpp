@@ -52,6 +52,21 @@ template <Color C> Bitboard MinorSafeSquares(const Position& p) {
   return (~eval_scratch.pawn_attacks[O] & ~p.men_bb[C]) | p.officers_bb[O];
 }
 
+// The pawn records' file masks: bit f for file f (a = 0).
+constexpr uint8_t kFileBitD = 1u << 3;
+
+// The first man beyond s in direction d that slides along d's kind of line
+// (bishops and queens on a diagonal, rooks and queens on a rank or file), of
+// either colour; -1 when there is none. Directions with a negative step
+// reach the lower squares, so their nearest square is the highest one.
+int FirstSliderBeyond(const Position& p, int d, int s) {
+  const Bitboard sliders = d < 4 ? p.bishops_queens_bb[WHITE] | p.bishops_queens_bb[BLACK]
+                                 : p.rooks_queens_bb[WHITE] | p.rooks_queens_bb[BLACK];
+  const Bitboard on_line = ray[d][s] & sliders;
+  if (!on_line) return -1;
+  return kDirStep[d] < 0 ? HighestSquare(on_line) : LowestSquare(on_line);
+}
+
 }  // namespace
 
 template <Color C> Score KnightTerm(const Position& p) {
@@ -77,11 +92,11 @@ template <Color C> Score KnightTerm(const Position& p) {
     }
     mobility += PopCount(a & safe);
 
-    // Blockade of an enemy pawn.
+    // Blockade of an enemy pawn; blockading an isolated d-pawn is worth more.
     const int ahead = Forward<C>(s);
     if (rank <= 6 && Has(enemy_pawns, ahead)) {
       if (!(kPawnMasks.front_adjacent[C][s] & enemy_pawns))
-        v += (FileOf(s) == 3 && (es.pawns.side[O].isolated & 0x10)) ? 70 : 45;
+        v += (FileOf(s) == 3 && (es.pawns.side[O].isolated & kFileBitD)) ? 70 : 45;
       if (rank <= 5 && Has(enemy_pawns, Forward<C>(ahead))) v += 45;
     }
 
@@ -212,16 +227,18 @@ template <Color C> Score QueenTerm(const Position& p) {
       while (hit) {
         const int z = PopLowest(hit);
         es.attacks_on_king[O] += 1;
-        // A bishop or rook right behind the queen on the line through z.
+        // A bishop or rook behind the queen on the line through z: the first
+        // slider of either side beyond the queen, whatever stands between.
         const int d = direction[z][s];
-        const Bitboard first = RayAttacks(p, d, s) & p.occupied;
+        const int first = FirstSliderBeyond(p, d, s);
+        if (first < 0) continue;
         if (d < 4) {
-          if (first & p.piece_bb[BISHOP][C]) {
+          if (Has(p.piece_bb[BISHOP][C], first)) {
             v += 65;
             index |= Has(kLightSquares, z) ? kAttkBishopLight : kAttkBishopDark;
             es.attacks_on_king[O] += 2;
           }
-        } else if (first & p.piece_bb[ROOK][C]) {
+        } else if (Has(p.piece_bb[ROOK][C], first)) {
           v += 65;
           index |= kAttkRook1;
           es.attacks_on_king[O] += 2;
