@@ -9,7 +9,9 @@
 #include "engine/eval.h"
 #include "engine/pawnhash.h"
 #include "engine/tt.h"
+#include "epd_runner.h"
 #include "game_commands.h"
+#include "html.h"
 #include "perft_commands.h"
 #include "position_commands.h"
 #include "see_commands.h"
@@ -597,7 +599,7 @@ const CommandEntry command_table[] = {
     {"bye", QuitCommand, kByeHelp, Count(kByeHelp), false},
     {"egtb-cache", nullptr, kEgtbCacheHelp, Count(kEgtbCacheHelp), false},
     {"eval", CmdEval, kEvalHelp, Count(kEvalHelp), false},
-    {"eval-test", nullptr, kEvalTestHelp, Count(kEvalTestHelp), false},
+    {"eval-test", EvalTestCommand, kEvalTestHelp, Count(kEvalTestHelp), false},
     {"flip-lr", FlipLrCommand, kFlipLrHelp, Count(kFlipLrHelp), false},
     {"flip-tb", FlipTbCommand, kFlipTbHelp, Count(kFlipTbHelp), false},
     {"flip-tblr", FlipTblrCommand, kFlipTblrHelp, Count(kFlipTblrHelp), false},
@@ -611,7 +613,7 @@ const CommandEntry command_table[] = {
     {"next", NextfenCommand, kNextfenHelp, Count(kNextfenHelp), false},
     {"perf", PerfCommand, kPerfHelp, Count(kPerfHelp), false},
     {"perft", PerftCommand, kPerftHelp, Count(kPerftHelp), false},
-    {"perft-epd", nullptr, kPerftEpdHelp, Count(kPerftEpdHelp), false},
+    {"perft-epd", PerftEpdCommand, kPerftEpdHelp, Count(kPerftEpdHelp), false},
     {"redraw", RedrawCommand, kRedrawHelp, Count(kRedrawHelp), true},
     {"resign", ResignCommand, kResignHelp, Count(kResignHelp), true},
     {"savefen", SavefenCommand, kSavefenHelp, Count(kSavefenHelp), false},
@@ -622,10 +624,10 @@ const CommandEntry command_table[] = {
     {"swap", SwapCommand, kSwapHelp, Count(kSwapHelp), false},
     {"swindle", nullptr, kSwindleHelp, Count(kSwindleHelp), false},
     {"takeback", TakebackCommand, kTakebackHelp, Count(kTakebackHelp), false},
-    {"test", nullptr, kTestHelp, Count(kTestHelp), false},
-    {"test-html", nullptr, kTestHtmlHelp, Count(kTestHtmlHelp), false},
+    {"test", TestCommand, kTestHelp, Count(kTestHelp), false},
+    {"test-html", TestHtmlCommand, kTestHtmlHelp, Count(kTestHtmlHelp), false},
     {"write-book", WriteBookCommand, kWriteBookHelp, Count(kWriteBookHelp), false},
-    {"write-html", nullptr, kWriteHtmlHelp, Count(kWriteHtmlHelp), false},
+    {"write-html", WriteHtmlCommand, kWriteHtmlHelp, Count(kWriteHtmlHelp), false},
     {"xboard", XboardCommand, kXboardHelp, Count(kXboardHelp), false},
     {"new", NewCommand, kNewHelp, Count(kNewHelp), false},
     {"quit", QuitCommand, kQuitHelp, Count(kQuitHelp), false},

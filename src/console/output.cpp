@@ -8,7 +8,11 @@
 
 #include "settings.h"
 
+FILE* html_page_file = nullptr;
+
 namespace {
+
+bool copy_to_page = false;
 
 void WriteLog(const char* fmt, va_list args) {
   if (logging && log_file) {
@@ -30,7 +34,16 @@ void Print(const char* fmt, ...) {
   va_start(args, fmt);
   WriteLog(fmt, args);
   va_end(args);
+  if (copy_to_page && html_page_file) {
+    va_start(args, fmt);
+    vfprintf(html_page_file, fmt, args);
+    va_end(args);
+    fflush(html_page_file);
+  }
 }
+
+SearchOutputCopy::SearchOutputCopy() { copy_to_page = true; }
+SearchOutputCopy::~SearchOutputCopy() { copy_to_page = false; }
 
 void PrintAlways(const char* fmt, ...) {
   va_list args;

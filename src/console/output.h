@@ -5,6 +5,8 @@
 // by "\n". Every write is flushed at once.
 #pragma once
 
+#include <cstdio>
+
 void Print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void PrintAlways(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void XboardPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -16,3 +18,14 @@ void LogOnly(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // the program with status 1.
 [[noreturn]] void InternalError(int code, const char* file, int line);
 const char* InternalErrorText(int code);
+
+// The page of the test position being searched under test-html, null
+// otherwise. While a SearchOutputCopy is alive, everything Print writes also
+// goes to that page (the search's iteration lines are copied into it).
+extern FILE* html_page_file;
+struct SearchOutputCopy {
+  SearchOutputCopy();
+  ~SearchOutputCopy();
+  SearchOutputCopy(const SearchOutputCopy&) = delete;
+  SearchOutputCopy& operator=(const SearchOutputCopy&) = delete;
+};

@@ -1,14 +1,20 @@
 // perft and perf at the command line: argument checking with their messages,
 // then a run on a private copy of the current game position, so the game is
-// never disturbed.
+// never disturbed; perft-epd runs the count over every position of a test
+// file into a ".cnt" file.
 #include "perft_commands.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "driver.h"
 #include "engine/engine.h"
+#include "engine/fen.h"
 #include "engine/perft.h"
+#include "epd_runner.h"
 #include "numbers.h"
 #include "output.h"
 
@@ -58,5 +64,89 @@ int PerfCommand(int argc, char** argv) {
     n = *value;
   }
   RunPerf(engine.Current(), n);
+  return ST_IDLE;
+}
+
+int PerftEpdCommand(int argc, char** argv) {
+  if (argc < 4) {
+    Print("\n<< ERROR >>-");
+    Print("\n\nThis syntax for this command is\n\n");
+    Print("\"perft-epd <depth> <input[.epd]> <output[.cnt]>\"\n");
+    Print("\nThe .CNT and .EPD extension do not need to be added since");
+    Print("\nthe program will automatically search for them.");
+    Print("\n");
+    return ST_IDLE;
+  }
+  const std::optional<long> depth_value = ReadWholeNumber(argv[1]);
+  if (!depth_value || *depth_value < 1 || *depth_value > kPerftMaxDepth) {
+    Print("\nERROR- the value you entered for the enumeration depth");
+    Print("\nis incorrect.");
+    return ST_IDLE;
+  }
+  const int depth = int(*depth_value);
+  std::string input = argv[2], output = argv[3], title = argv[3];
+  if (input.find(".epd") == std::string::npos) input += ".epd";
+  if (output.find(".cnt") == std::string::npos) output += ".cnt";
+  if (const size_t at = title.find(".epd"); at != std::string::npos) title.erase(at);
+  FILE* in = std::fopen(input.c_str(), "r");
+  if (!in) {
+    Print("\nERROR- Unable to open file << %s >>\n", input.c_str());
+    return ST_IDLE;
+  }
+  FILE* out = std::fopen(output.c_str(), "w");
+  if (!out) {
+    Print("\nERROR- Unable to open file << %s >>\n", output.c_str());
+    std::fclose(in);
+    return ST_IDLE;
+  }
+  const std::vector<EpdTestRecord> records = LoadEpdTests(in);
+  if (records.empty()) {
+    Print("\n[%s]", "EPD Processing error encountered.");
+    std::fclose(in);
+    std::fclose(out);
+    return ST_IDLE;
+  }
+  Print("\nRunning enumerations EPD test for %d positions,", int(records.size()));
+  Print("\nplease wait...\n");
+  const std::string date = DateText();
+  std::fprintf(out, "\nFile: %s", title.c_str());
+  std::fprintf(out, "\nDate: %s\n", date.c_str());
+  std::fprintf(out, "========================================================");
+  std::fprintf(out, "================= \n");
+  std::fflush(out);
+
+  uint64_t per_depth[32] = {};
+  uint64_t grand_total = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int n = int(i) + 1;
+    GamePosition g{};
+    if (ReadFen(records[i].fen.c_str(), g) != 0 || CheckGamePosition(g) != 50) {
+      Print("\nERROR- Position #%d fen incorrect- Skipping...", n);
+      std::fprintf(out, "\nERROR- Position #%d fen incorrect- Skipping...", n);
+      continue;
+    }
+    for (const std::string& c : records[i].comments) std::fprintf(out, "\n%s\n", c.c_str());
+    RunPerft(g, depth);
+    for (int j = 0; j < depth; ++j) per_depth[j] += EnumerationCount(j);
+    const uint64_t total = EnumerationTotal();
+    grand_total += total;
+    PerftDisplay(out, true);
+    std::fprintf(out, "\nTotal move count for position %d: %llu\n", n, (unsigned long long)total);
+    if ((n - 1) % 50 == 0) Print("\n%5d  ", n - 1);
+    Print(".");
+  }
+  Print("\n");
+  std::fprintf(out, "\n");
+  std::fprintf(out, " %s", DateText().c_str());
+  for (int j = 1; j <= depth; ++j) {
+    Print("\nEnumeration total for depth %2d: %d", j, int(uint32_t(per_depth[j - 1])));
+    std::fprintf(out, "\nEnumeration total for depth %2d: %d", j, int(uint32_t(per_depth[j - 1])));
+  }
+  std::fprintf(out, "\n\nTotal enumeration count to depth %d totals %llu\n", depth, (unsigned long long)grand_total);
+  Print("\n");
+  std::fprintf(out, "\n");
+  std::fflush(out);
+  std::fclose(in);
+  std::fclose(out);
   return ST_IDLE;
 }

@@ -144,3 +144,11 @@ void KingAttackDisplay();
 Score EndgameKingSafety(Color c);
 Score CombinedKingSafety(int ply);
 Score CastlingScore();
+// The symmetry test's evaluation of the current game position: the engine
+// position rebuilt from it with a fresh pawn record, all four castling
+// rights at ply 0 and both sides' castled values at 200.
+struct SymmetryScores {
+  Score eval;
+  Score castling;
+};
+SymmetryScores EvaluateForSymmetry(Color side);

@@ -108,6 +108,15 @@ Score CastlingScore() {
   return KingSafety<WHITE>(p, 0) + KingSafety<BLACK>(p, 0);
 }
 
+SymmetryScores EvaluateForSymmetry(Color side) {
+  PrepareFromGame();
+  Position& p = engine.pos;
+  p.castle_rights[0] = CASTLE_WHITE | CASTLE_BLACK;
+  p.castled[WHITE] = p.castled[BLACK] = 200;
+  const Score eval = Evaluate(side, 0);
+  return SymmetryScores{eval, CastlingScore()};
+}
+
 void KingAttackDisplay() {
   static const char* const kWhite[8] = {"[Q ", "R1 ", "R2 ", "BL ", "BD ", "N1 ", "N2 ", "P1]"};
   static const char* const kBlack[8] = {"[q ", "r1 ", "r2 ", "bL ", "bD ", "n1 ", "n2 ", "p1]"};

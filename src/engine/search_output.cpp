@@ -123,6 +123,7 @@ void Kibitz(const char* text) {
 
 void Output(bool test, Color side, int depth, const SearchResult& r, int kind, int plies_to_mate) {
   if (!show_pv) return;
+  const SearchOutputCopy copy_to_test_page;
   const Score shown = DisplayedScore(r.score, side);
   const int number = search_state.root_move_number;
   const int pv_end = kind == OUTPUT_FORCED ? 1 : r.pv_end;

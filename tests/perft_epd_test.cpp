@@ -1,0 +1,76 @@
+// perft-epd through the real program: per-position counts and the suite's
+// per-depth totals in the .cnt file, a rejected position skipped, the script
+// format's comments, and the argument and file errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command_runs.h"
+#include "e2e.h"
+
+namespace {
+
+using command_runs::Contains;
+using command_runs::FileText;
+
+// Known counts to depth 3: 20/400/8902, 48/2039/97862 and 15/66/1197.
+constexpr char kSuite[] =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ;D1 20 ;D2 400 ;D3 8902\n"
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq -\n"
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 ;D1 48 ;D2 2039 ;D3 97862\n"
+    "4k3/8/8/8/8/8/8/4K2R w K - 0 1 ;D1 15 ;D2 66 ;D3 1197\n";
+
+}  // namespace
+
+TEST(PerftEpd, CountsTheSuite) {
+  const e2e::Result r = command_runs::RunLines("perft-epd 3 suite out\n", {{"suite.epd", kSuite}});
+  const std::string cnt = FileText(r, "out.cnt");
+  EXPECT_TRUE(cnt.rfind("\nFile: out\nDate: ", 0) == 0) << cnt.substr(0, 60);
+  EXPECT_TRUE(Contains(cnt, "\n" + std::string(73, '=') + " \n"));
+  EXPECT_TRUE(Contains(cnt, "\nTotal move count for position 1: 9322\n"));
+  EXPECT_TRUE(Contains(cnt, "\nERROR- Position #2 fen incorrect- Skipping..."));
+  EXPECT_TRUE(Contains(cnt, "\nTotal move count for position 3: 99949\n"));
+  EXPECT_TRUE(Contains(cnt, "\nTotal move count for position 4: 1278\n"));
+  EXPECT_FALSE(Contains(cnt, "position 2:"));
+  const std::string totals =
+      "\nEnumeration total for depth  1: 83"
+      "\nEnumeration total for depth  2: 2505"
+      "\nEnumeration total for depth  3: 107961";
+  EXPECT_TRUE(Contains(cnt, totals + "\n\nTotal enumeration count to depth 3 totals 110549\n\n")) << cnt;
+  EXPECT_TRUE(Contains(r.out, "\nRunning enumerations EPD test for 4 positions,\nplease wait...\n"));
+  EXPECT_TRUE(Contains(r.out, "\nERROR- Position #2 fen incorrect- Skipping..."));
+  EXPECT_TRUE(Contains(r.out, "\n    0  .\nERROR- Position #2 fen incorrect- Skipping.....\n" + totals + "\n"));
+}
+
+TEST(PerftEpd, ScriptFileWithComments) {
+  const e2e::Result r = command_runs::RunLines(
+      "perft-epd 2 s.epd s.cnt\n",
+      {{"s.epd", "echo two kings and a rook\nsvfe 4k3/8/8/8/8/8/8/4K2R w K - 0 1\n"}});
+  const std::string cnt = FileText(r, "s.cnt");
+  EXPECT_TRUE(cnt.rfind("\nFile: s.cnt\n", 0) == 0);
+  EXPECT_TRUE(Contains(cnt, "\ntwo kings and a rook\n"));
+  EXPECT_TRUE(Contains(cnt, "\nTotal enumeration count to depth 2 totals 81\n"));
+}
+
+TEST(PerftEpd, Errors) {
+  const std::string syntax =
+      "\n<< ERROR >>-\n\nThis syntax for this command is\n\n\"perft-epd <depth> <input[.epd]> <output[.cnt]>\"\n"
+      "\nThe .CNT and .EPD extension do not need to be added since\nthe program will automatically search for them.\n";
+  const std::string depth = "\nERROR- the value you entered for the enumeration depth\nis incorrect.";
+  struct Case {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"perft-epd 3 suite\n", syntax},
+      {"perft-epd 0 suite out\n", depth},
+      {"perft-epd 32 suite out\n", depth},
+      {"perft-epd 3x suite out\n", depth},
+      {"perft-epd 2 nothing out\n", "\nERROR- Unable to open file << nothing.epd >>\n"},
+      {"perft-epd 2 empty out\n", "\n[EPD Processing error encountered.]"},
+  };
+  for (const Case& c : cases) {
+    const e2e::Result r = command_runs::RunLines(c.line, {{"suite.epd", kSuite}, {"empty.epd", ""}});
+    EXPECT_TRUE(Contains(r.out, c.message)) << c.line << r.out;
+    EXPECT_FALSE(Contains(r.out, "Running enumerations")) << c.line;
+  }
+}
