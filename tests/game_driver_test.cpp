@@ -15,6 +15,8 @@ using command_runs::FileText;
 namespace {
 
 const char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// The same text with its line end, as the program writes it.
+const std::string kStartFenLine = std::string(kStartFen) + "\n";
 
 // A console run with logging on; `input` should end the program itself.
 e2e::Result Console(const std::string& input) {
@@ -122,10 +124,9 @@ TEST(ConsoleGame, PlayAgainQuestion) {
     EXPECT_EQ(r.HasFile("after.fen"), c.again) << c.answer;
     if (c.again) {
       // A new game from the initial position, shown at once.
-      EXPECT_EQ(FileText(r, "after.fen"), std::string(kStartFen) + "\n") << c.answer;
+      EXPECT_EQ(FileText(r, "after.fen"), kStartFenLine) << c.answer;
       const size_t question = r.out.find("Would you like to play again?");
-      const std::string fen_line = std::string(kStartFen) + "\n";
-      EXPECT_TRUE(Contains(r.out.substr(question), fen_line));
+      EXPECT_TRUE(Contains(r.out.substr(question), kStartFenLine));
     }
   }
   // End of input at the question ends the program.
@@ -171,7 +172,7 @@ TEST(ConsoleGame, TakebackUndoAndRemove) {
 
 TEST(ConsoleGame, PromptShowsSideAndMoveNumber) {
   e2e::Session s(e2e::Options{});
-  ASSERT_TRUE(s.WaitFor(std::string(kStartFen) + "\n\n WHITE<1> ", 30000)) << s.Output();
+  ASSERT_TRUE(s.WaitFor(kStartFenLine + "\n WHITE<1> ", 30000)) << s.Output();
   s.SendLine("force");
   ASSERT_TRUE(s.WaitFor(" WHITE<1> ", 10000));
   s.SendLine("e4");
