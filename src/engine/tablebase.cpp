@@ -394,6 +394,7 @@ bool ProbeTablebaseNode(Color side, int ply, Score beta, bool store_threat, int 
                         int* pv_end) {
   const Position& p = engine.pos;
   TranspositionTable& tt = *engine.tt;
+  ++search_state.tb_probes;
   Score s;
   int length;
   if (p.men_count <= engine.tb_dtm_men && ProbeTB(side, ply, &s, &length)) {

@@ -2,16 +2,63 @@
 // table files, the library's start-up and block cache, and one probe that
 // turns the library's answer (draw, mate for a side with its plies, unknown)
 // into the kit's 16-bit value.
+//
+// The library is opened at run time with its symbols kept local, like the
+// Syzygy library: both export a start-up function of the same name and call
+// it through their own symbol tables, so with either linked into the program
+// the other would call the wrong one.
 #include "dtm_kit.h"
 
 #include <gtb-probe.h>
 
 #include <algorithm>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <set>
 
 namespace dtm_kit {
 namespace {
+
+struct Library {
+  void* handle = nullptr;
+  decltype(&::tb_init) init = nullptr;
+  decltype(&::tb_done) done = nullptr;
+  decltype(&::tb_probe_hard) probe = nullptr;
+  decltype(&::tb_availability) availability = nullptr;
+  decltype(&::tb_indexmemory) index_memory = nullptr;
+  decltype(&::tbcache_init) cache_init = nullptr;
+  decltype(&::tbcache_done) cache_done = nullptr;
+  decltype(&::tbcache_is_on) cache_is_on = nullptr;
+  decltype(&::tbpaths_init) paths_init = nullptr;
+  decltype(&::tbpaths_add) paths_add = nullptr;
+  decltype(&::tbpaths_done) paths_done = nullptr;
+};
+Library lib;
+
+template <typename Fn>
+bool Bind(Fn& fn, const char* name) {
+  fn = reinterpret_cast<Fn>(dlsym(lib.handle, name));
+  return fn != nullptr;
+}
+
+bool OpenLibrary() {
+  if (lib.handle) return true;
+  for (const char* name : {"libgaviotatb.so.1", "libgaviotatb.so"}) {
+    lib.handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (lib.handle) break;
+  }
+  if (!lib.handle) return false;
+  const bool ok = Bind(lib.init, "tb_init") && Bind(lib.done, "tb_done") && Bind(lib.probe, "tb_probe_hard") &&
+                  Bind(lib.availability, "tb_availability") && Bind(lib.index_memory, "tb_indexmemory") &&
+                  Bind(lib.cache_init, "tbcache_init") && Bind(lib.cache_done, "tbcache_done") &&
+                  Bind(lib.cache_is_on, "tbcache_is_on") && Bind(lib.paths_init, "tbpaths_init") &&
+                  Bind(lib.paths_add, "tbpaths_add") && Bind(lib.paths_done, "tbpaths_done");
+  if (!ok) {
+    dlclose(lib.handle);
+    lib = Library{};
+  }
+  return ok;
+}
 
 // Tables found, by material name ("kqk", "krkp": the stronger side's men
 // first in the library's naming, kinds in the order q r b n p).
@@ -102,37 +149,40 @@ InitResult Initialise(const std::vector<std::string>& directories) {
       tables.insert(name);
     });
   InitResult r;
-  if (tables.empty()) return r;
+  if (tables.empty() || !OpenLibrary()) {
+    tables.clear();
+    return r;
+  }
   const int scheme = int(std::max_element(per_scheme, per_scheme + 5) - per_scheme);
   table_names.assign(tables.begin(), tables.end());
-  library_paths = tbpaths_init();
-  for (const std::string& d : directories) library_paths = tbpaths_add(library_paths, d.c_str());
-  tb_init(0, scheme, library_paths);
+  library_paths = lib.paths_init();
+  for (const std::string& d : directories) library_paths = lib.paths_add(library_paths, d.c_str());
+  lib.init(0, scheme, library_paths);
   library_on = true;
-  const unsigned available = tb_availability();
+  const unsigned available = lib.availability();
   for (int men = 5; men >= 3; --men)
     if (available & (3u << (2 * (men - 3)))) {
       r.max_men = men;
       break;
     }
-  r.bytes = tb_indexmemory();
+  r.bytes = lib.index_memory();
   if (r.max_men == 0) Shutdown();
   return r;
 }
 
 bool SetCache(size_t bytes) {
   if (!library_on) return false;
-  if (tbcache_is_on()) tbcache_done();
-  return tbcache_init(bytes, kWdlFraction) != 0;
+  if (lib.cache_is_on()) lib.cache_done();
+  return lib.cache_init(bytes, kWdlFraction) != 0;
 }
 
 void Shutdown() {
   if (library_on) {
-    if (tbcache_is_on()) tbcache_done();
-    tb_done();
+    if (lib.cache_is_on()) lib.cache_done();
+    lib.done();
     library_on = false;
   }
-  if (library_paths) library_paths = tbpaths_done(library_paths);
+  if (library_paths) library_paths = lib.paths_done(library_paths);
   tables.clear();
   table_names.clear();
 }
@@ -167,7 +217,7 @@ int16_t Value(int table, int side, const Index& index) {
   LibraryLists(index.men[1], black_squares, black_pieces);
   unsigned info = tb_UNKNOWN, plies = 0;
   const unsigned ep = index.ep == kNoSquare ? unsigned(tb_NOSQUARE) : unsigned(index.ep);
-  if (!tb_probe_hard(side == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE, ep, tb_NOCASTLE, white_squares,
+  if (!lib.probe(side == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE, ep, tb_NOCASTLE, white_squares,
                      black_squares, white_pieces, black_pieces, &info, &plies))
     return kNoResult;
   if (info == tb_DRAW) return 0;

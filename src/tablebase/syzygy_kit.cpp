@@ -1,19 +1,22 @@
 // Syzygy tables through the installed probing library. The library is
 // opened at run time with its symbols kept local: its start-up function has
-// the same name as the distance-to-mate library's, so both cannot be linked
-// into one program.
+// the same name as the distance-to-mate library's (which is opened the same
+// way), and each calls its own through its symbol table.
 #include "syzygy_kit.h"
 
 #include <tbprobe.h>
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace syzygy_kit {
 namespace {
 
 using InitFn = bool (*)(const char*);
-using FreeFn = void (*)();
 using WdlFn = unsigned (*)(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
                            unsigned, bool);
 using RootFn = unsigned (*)(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
@@ -22,7 +25,6 @@ using RootFn = unsigned (*)(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, ui
 struct Library {
   void* handle = nullptr;
   InitFn init = nullptr;
-  FreeFn free = nullptr;
   WdlFn wdl = nullptr;
   RootFn root = nullptr;
   unsigned* largest = nullptr;
@@ -39,11 +41,10 @@ bool OpenLibrary() {
   }
   if (!lib.handle) return false;
   lib.init = reinterpret_cast<InitFn>(dlsym(lib.handle, "tb_init"));
-  lib.free = reinterpret_cast<FreeFn>(dlsym(lib.handle, "tb_free"));
   lib.wdl = reinterpret_cast<WdlFn>(dlsym(lib.handle, "tb_probe_wdl_impl"));
   lib.root = reinterpret_cast<RootFn>(dlsym(lib.handle, "tb_probe_root_impl"));
   lib.largest = static_cast<unsigned*>(dlsym(lib.handle, "TB_LARGEST"));
-  if (!lib.init || !lib.free || !lib.wdl || !lib.root || !lib.largest) {
+  if (!lib.init || !lib.wdl || !lib.root || !lib.largest) {
     dlclose(lib.handle);
     lib = Library{};
     return false;
@@ -64,6 +65,21 @@ RootMove Decode(unsigned result) {
   m.wdl = int(TB_GET_WDL(result));
   m.dtz = int(TB_GET_DTZ(result));
   return m;
+}
+
+// Start-up on an empty path releases the tables (the library's own release
+// function also frees arrays that a later start-up still uses). While it
+// unmaps the files the library reports errors that did not happen (the files
+// are unmapped); its standard-error output is discarded for that call.
+void ReleaseTables() {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && null >= 0) dup2(null, 2);
+  lib.init("");
+  if (saved >= 0 && null >= 0) dup2(saved, 2);
+  if (null >= 0) close(null);
+  if (saved >= 0) close(saved);
 }
 
 }  // namespace
@@ -92,7 +108,7 @@ int Initialise(const std::string& directories) {
 }
 
 void Shutdown() {
-  if (loaded) lib.free();
+  if (loaded) ReleaseTables();
   loaded = false;
   largest = 0;
 }
