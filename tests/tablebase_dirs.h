@@ -23,7 +23,8 @@ inline bool IsDirectory(const std::string& path) {
 inline std::string Syzygy() {
   if (const char* env = std::getenv("TORVO_TEST_SYZYGY"))
     if (IsDirectory(env)) return env;
-  const std::string beside = std::string(TORVO_SOURCE_DIR) + "/../shared/testdata/syzygy";
+  std::string beside = TORVO_SOURCE_DIR;
+  beside.append("/../shared/testdata/syzygy");
   return IsDirectory(beside) ? beside : "";
 }
 
