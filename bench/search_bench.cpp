@@ -9,7 +9,9 @@
 //   search_bench time CS     CS centiseconds per position: nps and the
 //                            largest overshoot of the time per move
 //   search_bench list        the positions as FEN, one a line
-// A last word "verbose" shows the thinking output.
+// A last word "verbose" shows the thinking output. With TORVO_TB_PATH set
+// the tablebases found there are loaded first (the endgame positions then
+// search different trees, so the signature holds only without them).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "console/settings.h"
 #include "engine/attacks.h"
+#include "engine/tablebase.h"
 #include "engine/engine.h"
 #include "engine/eval.h"
 #include "engine/evalhash.h"
@@ -83,6 +86,7 @@ void Init() {
   // Quiet: no thinking output, console messages only to the (closed) log.
   xboard_mode = true;
   show_pv = false;
+  if (const char* tb = std::getenv("TORVO_TB_PATH")) TBStartup(tb);
 }
 
 // Makes the FEN the game's only position with fresh tables.

@@ -3,7 +3,7 @@
 # missing on this machine (with sudo when not root).
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev gaviotatb libgaviotatb-dev
+packages=(g++ cmake make libgtest-dev gaviotatb libgaviotatb-dev libfathom-dev
           xboard xvfb xauth xfonts-base phalanx chromium zlib1g-dev)
 
 missing=()

@@ -41,10 +41,11 @@ struct CaseRun {
 };
 
 // Runs every case's lines (each ending in "\n") in one program run.
-inline CaseRun RunCases(const std::vector<std::string>& cases, std::map<std::string, std::string> files = {}) {
+inline CaseRun RunCases(const std::vector<std::string>& cases, std::map<std::string, std::string> files = {},
+                        std::vector<std::string> args = {"-xlog"}) {
   std::string input = kMarkerLine;
   for (const std::string& c : cases) input += c + kMarkerLine;
-  CaseRun run{RunLines(input, std::move(files)), {}};
+  CaseRun run{RunLines(input, std::move(files), std::move(args)), {}};
   const std::string& out = run.result.out;
   size_t at = out.find(kMarkerText);
   const size_t n = sizeof kMarkerText - 1;

@@ -3,13 +3,13 @@
 // index layout.
 #include "engine/kpk.h"
 
-#include <gtb-probe.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sys/stat.h>
 
 #include "engine/bitboard.h"
+#include "tablebase/dtm_kit.h"
 
 namespace {
 
@@ -34,36 +34,36 @@ class KpkTest : public ::testing::Test {
     BuildKpkTable();
     struct stat st;
     ASSERT_EQ(stat(kTablePath, &st), 0) << "install the gaviotatb package";
-    paths = tbpaths_init();
-    paths = tbpaths_add(paths, kTablePath);
-    tb_init(0, tb_CP4, paths);
-    tbcache_init(16 * 1024 * 1024, 96);
-    ASSERT_NE(tb_availability() & 1u, 0u);
+    ASSERT_EQ(dtm_kit::Initialise({kTablePath}).max_men, 3);
+    ASSERT_TRUE(dtm_kit::SetCache(16 * 1024 * 1024));
   }
-  static void TearDownTestSuite() {
-    tbcache_done();
-    tb_done();
-    paths = tbpaths_done(paths);
-  }
+  static void TearDownTestSuite() { dtm_kit::Shutdown(); }
 
   // Black has the pawn (it moves towards higher square numbers here).
   // true: Black mates; false: draw. Fails the test on a probe failure.
   static bool BlackWins(int black_king, int pawn, int white_king, bool black_to_move) {
-    unsigned ws[2] = {LibrarySquare(white_king), tb_NOSQUARE};
-    unsigned char wp[2] = {tb_KING, tb_NOPIECE};
-    unsigned bs[3] = {LibrarySquare(black_king), LibrarySquare(pawn), tb_NOSQUARE};
-    unsigned char bp[3] = {tb_KING, tb_PAWN, tb_NOPIECE};
-    unsigned info = tb_UNKNOWN;
-    bool ok = tb_probe_WDL_hard(black_to_move ? tb_BLACK_TO_MOVE : tb_WHITE_TO_MOVE,
-                                tb_NOSQUARE, tb_NOCASTLE, ws, bs, wp, bp, &info);
-    EXPECT_TRUE(ok);
-    EXPECT_NE(info, unsigned(tb_WMATE));
-    return info == tb_BMATE;
+    dtm_kit::MenLists men[2];
+    men[0].count[KING] = 1;
+    men[0].square[KING][0] = int(LibrarySquare(white_king));
+    men[1].count[KING] = 1;
+    men[1].square[KING][0] = int(LibrarySquare(black_king));
+    men[1].count[PAWN] = 1;
+    men[1].square[PAWN][0] = int(LibrarySquare(pawn));
+    const int counts[2][dtm_kit::kKinds] = {{1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 1}};
+    const int table = dtm_kit::FindTable(counts);
+    EXPECT_NE(table, 0);
+    int mover = black_to_move ? 1 : 0;
+    if (table < 0) {
+      std::swap(men[0], men[1]);
+      mover = 1 - mover;
+    }
+    const int v = dtm_kit::Value(table, mover, dtm_kit::MakeIndex(table, mover, men, dtm_kit::kNoSquare));
+    EXPECT_NE(v, dtm_kit::kNoResult);
+    // The side with the bare king never wins.
+    EXPECT_TRUE(black_to_move ? v >= 0 : v <= 0) << v;
+    return black_to_move ? v > 0 : v < 0;
   }
-
-  static const char** paths;
 };
-const char** KpkTest::paths = nullptr;
 
 TEST_F(KpkTest, EveryLegalPositionAgreesWithTheTables) {
   int wins = 0, draws = 0, mismatches = 0;

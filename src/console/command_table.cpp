@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "book_commands.h"
+#include "tablebase_commands.h"
 #include "commands.h"
 #include "engine/eval.h"
 #include "engine/pawnhash.h"
@@ -54,10 +55,10 @@ constexpr const char* kByeHelp[] = {
     "  Ends the program (also: quit)."
 };
 constexpr const char* kEgtbCacheHelp[] = {
-    "egtb-cache <size>",
+    "egtb-cache [ 524288 | 1024kb | 1M ]",
     "",
-    "  Sets the size of the endgame tablebase cache. <size> is a number",
-    "  of bytes, or a number followed by kb, m or mb."
+    "  Sets the size of the endgame tablebase cache: a number of bytes,",
+    "  or a number followed by kb (kilobytes) or M (megabytes)."
 };
 constexpr const char* kEvalHelp[] = {
     "eval",
@@ -181,9 +182,10 @@ constexpr const char* kSwapHelp[] = {
 constexpr const char* kSwindleHelp[] = {
     "swindle [on|off]",
     "",
-    "  In lost or drawn tablebase positions, swindle mode lets the",
-    "  search choose the move that makes the win hardest for the",
-    "  opponent instead of the tablebase move."
+    "  In a drawn tablebase position, swindle mode lets the search",
+    "  choose among the moves that keep the draw the one that gives",
+    "  the opponent the most chances to go wrong, instead of playing",
+    "  the tablebase move."
 };
 constexpr const char* kTakebackHelp[] = {
     "takeback",
@@ -597,7 +599,7 @@ const CommandEntry command_table[] = {
     {"book-style", BookStyleCommand, kBookStyleHelp, Count(kBookStyleHelp), false},
     {"build-book", BuildBookCommand, kBuildBookHelp, Count(kBuildBookHelp), false},
     {"bye", QuitCommand, kByeHelp, Count(kByeHelp), false},
-    {"egtb-cache", nullptr, kEgtbCacheHelp, Count(kEgtbCacheHelp), false},
+    {"egtb-cache", EgtbCacheCommand, kEgtbCacheHelp, Count(kEgtbCacheHelp), false},
     {"eval", CmdEval, kEvalHelp, Count(kEvalHelp), false},
     {"eval-test", EvalTestCommand, kEvalTestHelp, Count(kEvalTestHelp), false},
     {"flip-lr", FlipLrCommand, kFlipLrHelp, Count(kFlipLrHelp), false},
@@ -622,7 +624,7 @@ const CommandEntry command_table[] = {
     {"see", SwapCommand, kSwapHelp, Count(kSwapHelp), false},
     {"swap-all", SwapAllCommand, kSwapAllHelp, Count(kSwapAllHelp), false},
     {"swap", SwapCommand, kSwapHelp, Count(kSwapHelp), false},
-    {"swindle", nullptr, kSwindleHelp, Count(kSwindleHelp), false},
+    {"swindle", SwindleCommand, kSwindleHelp, Count(kSwindleHelp), false},
     {"takeback", TakebackCommand, kTakebackHelp, Count(kTakebackHelp), false},
     {"test", TestCommand, kTestHelp, Count(kTestHelp), false},
     {"test-html", TestHtmlCommand, kTestHtmlHelp, Count(kTestHtmlHelp), false},

@@ -29,6 +29,7 @@
 #include "engine/recognizers.h"
 #include "engine/rephash.h"
 #include "engine/setup.h"
+#include "engine/tablebase.h"
 #include "engine/tt.h"
 #include "numbers.h"
 #include "output.h"
@@ -348,7 +349,7 @@ void InitializeEngine(const char* name) {
   PrintRepHashSize();
   Print("\n");
   InitAttackTables();
-  // Tablebase access from tb_path joins here with its module.
+  TBStartup(tb_path ? tb_path->c_str() : nullptr);
   InitRecognizers();
   SetInitialPosition();
   EstimateCpuSpeed();
@@ -380,7 +381,7 @@ void Shutdown() {
   delete engine.eval_hash;
   engine.eval_hash = nullptr;
   ReleaseBook();
-  // Releasing the tablebase cache joins here with its module.
+  ShutdownTablebases();
   Print("\n");
   Print(" Thank you for playing.\n\n");
   XboardPrint("bye");

@@ -79,13 +79,16 @@ struct engine_t {
 
   int log_number = -1;
 
-  // Tablebases.
+  // Tablebases: the largest number of men of all tables found and of each
+  // kind (0 = none); enabled once the cache is set up. The distance-to-mate
+  // library owns its block cache of tb_cache_size bytes.
   int tb_max_men = 0;
+  int tb_dtm_men = 0;
+  int tb_syzygy_men = 0;
   bool tb_enabled = false;
-  bool tb_probes_allowed = false;
+  bool tb_probes_allowed = false;  // per search, set by the root
   bool swindle = false;
   uint32_t tb_cache_size = 8388608;
-  unsigned char* tb_cache = nullptr;
 
   // Evaluation and draw settings.
   float king_safety_scale = 1.25f;

@@ -8,6 +8,7 @@
 #include "makemove.h"
 #include "ordering.h"
 #include "search_internal.h"
+#include "tablebase.h"
 
 SearchState search_state;
 
@@ -101,7 +102,15 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
     }
   }
 
-  // 7. Endgame tablebases: probed here once the tablebase module exists.
+  // 7. Endgame tablebases: few men first, so that the middlegame pays one
+  // comparison (tb_max_men is 0 without tables).
+  if (p.men_count <= engine.tb_max_men && depth > 3 * ONE_PLY && engine.tb_enabled && engine.tb_probes_allowed &&
+      (ply < 3 || IsCaptureOrPromotion(st.current[ply - 1]))) {
+    Score tb_score;
+    int tb_end;
+    if (ProbeTablebaseNode(C, ply, beta, null_allowed && mate_threat, list_index, &tb_score, &tb_end))
+      return {tb_score, tb_end};
+  }
 
   // 8. Null move.
   bool threat_flag = false;

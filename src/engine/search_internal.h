@@ -68,6 +68,8 @@ struct SearchState {
   // tests, cheap enough to keep in every build.
   int64_t null_tries_by_type[3] = {};
   int64_t null_tries_by_ply[MAX_PLY] = {};
+  // Tablebase probes of the main search.
+  int64_t tb_probes = 0;
 };
 
 extern SearchState search_state;

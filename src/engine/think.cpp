@@ -18,6 +18,7 @@
 #include "search_internal.h"
 #include "search_output.h"
 #include "see.h"
+#include "tablebase.h"
 #include "timecontrol.h"
 
 TestMoveList test_move_list;
@@ -161,8 +162,13 @@ NodeResult Root(int depth, Score alpha, Score beta) {
     n = GenerateEvasions<C>(p, 0, list).count;
   }
 
-  // 3. Endgame tablebases at the root: probed here once the tablebase module
-  // exists.
+  // 3. Endgame tablebases: they may answer the root, switch the search's
+  // probes off or filter the list.
+  {
+    Score tb_score;
+    int tb_end;
+    if (ProbeTablebaseRoot(C, list, &n, &tb_score, &tb_end)) return {tb_score, tb_end};
+  }
 
   // 4. Legal moves only, then tactical moves first and the rest by the
   // evaluation after the move.
@@ -454,6 +460,11 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         ++successes;
         if (successes >= 3 && n >= 5) {
           if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
+    // The tables answered the root: deeper iterations would repeat it.
+    if (result.status == STATUS_TABLEBASE && !analysis) {
+      result.finished = 1;
+      break;
+    }
           test_solved = true;
           break;
         }
@@ -490,6 +501,11 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     // not the line is shown.
     engine.predicted_move = result.pv_end >= 2 ? saved[1].move : 0;
     if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
+    // The tables answered the root: deeper iterations would repeat it.
+    if (result.status == STATUS_TABLEBASE && !analysis) {
+      result.finished = 1;
+      break;
+    }
 
     // 6.9 Out of time.
     ++n;
