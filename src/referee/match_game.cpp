@@ -83,11 +83,11 @@ std::string Today() {
 }
 
 std::string PgnText(const Board& board, const EngineSlot& white, const EngineSlot& black, const GameResult& r,
-                    const Control& control, int round) {
+                    const std::string& control_text, int round) {
   std::ostringstream pgn;
   pgn << "[Event \"Torvo match\"]\n[Site \"referee\"]\n[Date \"" << Today() << "\"]\n[Round \"" << round
       << "\"]\n[White \"" << white.name << "\"]\n[Black \"" << black.name << "\"]\n[Result \"" << r.result
-      << "\"]\n[TimeControl \"" << control.text << "\"]\n[Termination \"" << r.termination << "\"]\n";
+      << "\"]\n[TimeControl \"" << control_text << "\"]\n[Termination \"" << r.termination << "\"]\n";
   if (board.StartsFromFen()) pgn << "[SetUp \"1\"]\n[FEN \"" << board.StartFen() << "\"]\n";
   pgn << "[PlyCount \"" << board.Plies() << "\"]\n\n";
 
@@ -226,8 +226,6 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
   Board board;
   std::string error;
   board.Setup(opening, &error);
-  const Control& control = settings.control;
-  const bool timed = control.per_move_ms == 0;
   // side_engine[colour] is the index into engines of that colour's player.
   const int side_engine[2] = {first_is_white ? 0 : 1, first_is_white ? 1 : 0};
 
@@ -253,7 +251,7 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     e.process.Send("new");
     e.process.Send("force");
     e.process.Send("easy");
-    e.process.Send(ControlCommand(control));
+    e.process.Send(ControlCommand(settings.controls[side_engine[colour]]));
     if (board.StartsFromFen()) {
       e.process.Send("setboard " + board.StartFen());
     } else {
@@ -284,8 +282,9 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
 
   Clock clocks[2];
   for (int colour = 0; colour < 2; ++colour) {
-    clocks[colour].remaining_ms = control.base_ms;
-    clocks[colour].lowest_ms = control.base_ms;
+    const Control& control = settings.controls[side_engine[colour]];
+    clocks[colour].remaining_ms = control.per_move_ms > 0 ? control.per_move_ms : control.base_ms;
+    clocks[colour].lowest_ms = clocks[colour].remaining_ms;
   }
   {
     // Moves each side has made by the start, so that periods end at the
@@ -313,6 +312,8 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     const int index = side_engine[colour];
     EngineSlot& e = engines[index];
     Clock& clock = clocks[colour];
+    const Control& control = settings.controls[index];
+    const bool timed = control.per_move_ms == 0;
     const Clock& other = clocks[colour ^ 1];
     if (timed) {
       e.process.Send("time " + std::to_string(std::max<int64_t>(0, clock.remaining_ms / 10)));
@@ -330,6 +331,7 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
 
     const auto start = SteadyClock::now();
     const int64_t allowed_ms = timed ? clock.remaining_ms : control.per_move_ms;
+    // Under a fixed time per move the clock shows what was left of the move's time.
     const auto hang_deadline = start + std::chrono::milliseconds(allowed_ms + settings.margin_ms + settings.hang_ms);
     std::string move_text, line;
     while (r.result.empty() && move_text.empty()) {
@@ -381,7 +383,9 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
              "rules infraction", "illegal-move:" + e.name + ":" + move_text);
       break;
     }
-    if (timed) {
+    if (!timed) {
+      clock.lowest_ms = std::min(clock.lowest_ms, control.per_move_ms - elapsed_ms);
+    } else {
       clock.remaining_ms -= elapsed_ms;
       clock.lowest_ms = std::min(clock.lowest_ms, clock.remaining_ms);
       clock.remaining_ms += control.increment_ms;
@@ -398,7 +402,10 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     if (engines[i].process.Running()) engines[i].process.Send("result " + r.result + " {" + r.reason + "}");
   const EngineSlot& white = engines[side_engine[WHITE]];
   const EngineSlot& black = engines[side_engine[BLACK]];
-  r.pgn = PgnText(board, white, black, r, control, round);
+  const std::string& white_control = settings.controls[side_engine[WHITE]].text;
+  const std::string& black_control = settings.controls[side_engine[BLACK]].text;
+  r.pgn = PgnText(board, white, black, r,
+                  white_control == black_control ? white_control : white_control + " vs " + black_control, round);
   return r;
 }
 

@@ -39,7 +39,7 @@ struct EngineSlot {
 };
 
 struct GameSettings {
-  Control control;
+  Control controls[2];   // of engines[0] and engines[1], usually the same
   int margin_ms = 50;    // allowed lateness before a time loss
   int hang_ms = 5000;    // time after the flag fell before the engine counts as hung
   int max_plies = 0;     // 0: no limit; else the game is drawn at that length

@@ -2,7 +2,7 @@
 // sums up result lines into a match report ("summary").
 //
 //   referee play --engine1 CMD --engine2 CMD --openings FILE --tc CONTROL
-//                [--games N] [--first F] [--step S] [--name1 A] [--name2 B]
+//                [--tc2 CONTROL] [--games N] [--first F] [--step S] [--name1 A] [--name2 B]
 //                [--pgn FILE] [--margin-ms 50] [--hang-ms 5000]
 //                [--max-plies 0] [--dir DIRECTORY]
 //   referee summary [--elo0 0] [--elo1 5] [--alpha 0.05] [--beta 0.05]
@@ -31,11 +31,13 @@ using namespace referee;
 
 int Usage(const std::string& message) {
   std::cerr << "referee: " << message << "\n"
-            << "usage: referee play --engine1 CMD --engine2 CMD --openings FILE --tc CONTROL [--games N]\n"
-            << "                    [--first F] [--step S] [--name1 A] [--name2 B] [--pgn FILE]\n"
+            << "usage: referee play --engine1 CMD --engine2 CMD --openings FILE --tc CONTROL [--tc2 CONTROL]\n"
+            << "                    [--games N]"
+            << " [--first F] [--step S] [--name1 A] [--name2 B] [--pgn FILE]\n"
             << "                    [--margin-ms 50] [--hang-ms 5000] [--max-plies 0] [--dir DIRECTORY]\n"
             << "       referee summary [--elo0 0] [--elo1 5] [--alpha 0.05] [--beta 0.05] [--margin-ms 50] [FILE...]\n"
-            << "CONTROL: moves/base+increment in seconds (40/15, 15+0.1, 40/5+2, 1:00+1) or st=SECONDS\n";
+            << "CONTROL: moves/base+increment in seconds (40/15, 15+0.1, 40/5+2, 1:00+1) or st=SECONDS;\n"
+            << "--tc2 gives engine2 a control of its own\n";
   return 2;
 }
 
@@ -99,7 +101,9 @@ int Play(const std::map<std::string, std::string>& options) {
   for (const char* key : {"engine1", "engine2", "openings", "tc"})
     if (!options.count(key)) return Usage(std::string("play needs --") + key);
   GameSettings settings;
-  if (!ParseControl(options.at("tc"), &settings.control, &error)) return Usage(error);
+  if (!ParseControl(options.at("tc"), &settings.controls[0], &error)) return Usage(error);
+  settings.controls[1] = settings.controls[0];
+  if (options.count("tc2") && !ParseControl(options.at("tc2"), &settings.controls[1], &error)) return Usage(error);
   double games = 2, first = 0, step = 1, margin = settings.margin_ms, hang = settings.hang_ms, max_plies = 0;
   if (!Number(options, "games", &games, &error) || !Number(options, "first", &first, &error) ||
       !Number(options, "step", &step, &error) || !Number(options, "margin-ms", &margin, &error) ||

@@ -128,9 +128,12 @@ bool Board::Play(const std::string& text, std::string* san, std::string* coordin
   next.repetitions = uint8_t(count + 1 > 255 ? 255 : count + 1);
   record_.push_back(next);
 
-  san_.push_back(move_san);
+  // The library's SAN marks every check with '+'; a game record marks mate.
+  std::string written = move_san;
+  if (!written.empty() && written.back() == '+' && Adjudicate() == Outcome::kCheckmate) written.back() = '#';
+  san_.push_back(written);
   coordinates_.push_back(move_coordinate);
-  if (san) *san = move_san;
+  if (san) *san = written;
   if (coordinate) *coordinate = move_coordinate;
   return true;
 }
