@@ -329,6 +329,7 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     }
     known_plies[index] = board.Plies() + 1;
 
+    const int64_t cpu_before = e.process.CpuMs();
     const auto start = SteadyClock::now();
     const int64_t allowed_ms = timed ? clock.remaining_ms : control.per_move_ms;
     // Under a fixed time per move the clock shows what was left of the move's time.
@@ -373,8 +374,12 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     const int64_t elapsed_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
     if (elapsed_ms > allowed_ms + settings.margin_ms) {
+      const int64_t cpu_after = e.process.CpuMs();
+      const std::string cpu = cpu_before >= 0 && cpu_after >= 0
+                                  ? "; it used " + std::to_string(cpu_after - cpu_before) + " ms of processor time"
+                                  : "";
       finish(loss_of(colour),
-             e.name + " lost on time (over by " + std::to_string(elapsed_ms - allowed_ms) + " ms)",
+             e.name + " lost on time (over by " + std::to_string(elapsed_ms - allowed_ms) + " ms" + cpu + ")",
              "time forfeit", "time-loss:" + e.name + ":+" + std::to_string(elapsed_ms - allowed_ms) + "ms");
       break;
     }
