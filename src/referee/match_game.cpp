@@ -184,6 +184,7 @@ bool EngineSlot::Ready(int timeout_ms) {
   }
   usermove = false;
   san = false;
+  ping = false;
   process.Send("xboard");
   process.Send("protover 2");
   // An engine that announces features is waited for until "done=1" (or the
@@ -215,6 +216,7 @@ bool EngineSlot::Ready(int timeout_ms) {
     for (const std::string& w : Words(line)) {
       if (w == "usermove=1") usermove = true;
       if (w == "san=1") san = true;
+      if (w == "ping=1") ping = true;
       if (w == "done=1") return true;
     }
   }
@@ -262,18 +264,20 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     }
     known_plies[side_engine[colour]] = board.OpeningPlies();
     // Everything the engine printed before the pong belongs to earlier games.
-    const int ping = ++e.ping;
-    e.process.Send("ping " + std::to_string(ping));
+    if (!e.ping) continue;
+    const std::string pong = "pong " + std::to_string(++e.pings_sent);
+    e.process.Send("ping " + std::to_string(e.pings_sent));
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(settings.start_timeout_ms);
     std::string line;
     for (;;) {
       const auto status = e.process.ReadLine(&line, deadline);
       if (status == EngineProcess::ReadStatus::kLine) {
-        if (line == "pong " + std::to_string(ping)) break;
+        if (line == pong) break;
         continue;
       }
-      const std::string what = status == EngineProcess::ReadStatus::kEnd ? "crashed (" + e.process.ExitDescription() + ")"
-                                                                         : "did not answer ping";
+      const std::string what = status == EngineProcess::ReadStatus::kEnd
+                                   ? "crashed (" + e.process.ExitDescription() + ")"
+                                   : "did not answer ping";
       finish(loss_of(colour), e.name + " " + what + " before the game", "abandoned", "crash:" + e.name + ":set-up");
       e.process.Kill();
       break;
