@@ -336,7 +336,6 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     const int64_t cpu_before = e.process.CpuMs();
     const auto start = SteadyClock::now();
     const int64_t allowed_ms = timed ? clock.remaining_ms : control.per_move_ms;
-    // Under a fixed time per move the clock shows what was left of the move's time.
     const auto hang_deadline = start + std::chrono::milliseconds(allowed_ms + settings.margin_ms + settings.hang_ms);
     std::string move_text, line;
     while (r.result.empty() && move_text.empty()) {
@@ -393,6 +392,7 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
       break;
     }
     if (!timed) {
+      // Under a fixed time per move the least clock is the least time left of a move.
       clock.lowest_ms = std::min(clock.lowest_ms, control.per_move_ms - elapsed_ms);
     } else {
       clock.remaining_ms -= elapsed_ms;
