@@ -195,11 +195,17 @@ bool PollInput() {
       engine.searching = false;
       return true;
     }
+    // A termination request stops it as well; the program ends after the move.
+    if (TerminationRequested()) {
+      engine.searching = false;
+      return true;
+    }
     return false;
   }
 
-  // Pondering or analysing.
-  if (CommandQueued()) return ProcessDuringSearch();
+  // Pondering or analysing. Once the input has ended no command can ever
+  // stop this search, so the end of input stops it (and quits) at once.
+  if (CommandQueued() || InputEnded()) return ProcessDuringSearch();
   if (InputAvailable()) {
     int signal = ReadInput(0);
     if (engine.analysis_mode && signal == INPUT_STATUS) {

@@ -4,6 +4,7 @@
 #include "input.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,8 @@ struct QueuedLine {
 std::deque<QueuedLine> input_queue;
 std::string partial;  // text of a line whose newline has not arrived yet
 bool end_of_input = false;
+// Set by the termination signal; the handler may touch nothing else.
+volatile sig_atomic_t termination_requested = 0;
 
 constexpr int kChunk = 80;
 
@@ -41,19 +44,54 @@ int QueueLine(std::string&& line) {
   return signal;
 }
 
+// A first termination signal asks for a clean end (the search stops, the
+// queued lines are dropped, the program ends as "quit" does); a second one
+// ends the program at once, for a long command that does not read input.
+void OnTermination(int signal_number) {
+  if (termination_requested) {
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+    return;
+  }
+  termination_requested = 1;
+}
+
+// After a termination request the input counts as ended, with nothing queued.
+bool CheckTermination() {
+  if (!termination_requested) return false;
+  end_of_input = true;
+  input_queue.clear();
+  partial.clear();
+  return true;
+}
+
 }  // namespace
+
+void InstallTerminationHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnTermination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked read returns and sees the request
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TerminationRequested() { return termination_requested != 0; }
 
 int ReadInput(int fd) {
   int result = 0;
-  if (end_of_input) return result;
+  if (CheckTermination() || end_of_input) return result;
   char buffer[kChunk + 1];
   for (;;) {
     ssize_t n = read(fd, buffer, kChunk);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (CheckTermination()) return result;
+      continue;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Someone made the descriptor non-blocking: wait for data instead.
       pollfd p{fd, POLLIN, 0};
       poll(&p, 1, -1);
+      if (CheckTermination()) return result;
       continue;
     }
     if (n <= 0) {
@@ -84,7 +122,7 @@ int ReadInput(int fd) {
 }
 
 int InputAvailable() {
-  if (end_of_input) return 0;
+  if (CheckTermination() || end_of_input) return 0;
   pollfd p{0, POLLIN, 0};
   int r = poll(&p, 1, 0);
   if (r < 0) return errno == EINTR ? 0 : 1;
@@ -93,6 +131,7 @@ int InputAvailable() {
 }
 
 bool CommandQueued() {
+  CheckTermination();
   while (!input_queue.empty() && input_queue.front().kind != LineKind::Command)
     input_queue.pop_front();
   return !input_queue.empty();
@@ -106,6 +145,7 @@ std::optional<std::string> TakeCommandLine() {
 }
 
 std::optional<std::string> NextInputLine() {
+  CheckTermination();
   while (input_queue.empty()) {
     if (end_of_input) return std::nullopt;
     ReadInput(0);
@@ -115,7 +155,7 @@ std::optional<std::string> NextInputLine() {
   return line;
 }
 
-bool InputEnded() { return end_of_input; }
+bool InputEnded() { return CheckTermination() || end_of_input; }
 
 void ResetInput() {
   input_queue.clear();

@@ -36,5 +36,11 @@ std::optional<std::string> NextInputLine();
 // True once read(2) reported the end of standard input.
 bool InputEnded();
 
+// SIGTERM asks for a clean end: from then on the input counts as ended and
+// the queue as empty, so the running search stops and the program ends as
+// "quit" ends it (a second SIGTERM ends it at once).
+void InstallTerminationHandler();
+bool TerminationRequested();
+
 // Empties the queue and forgets the end of input (tests).
 void ResetInput();
