@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_runs.h"
 #include "console/commands.h"
 #include "e2e.h"
+#include "engine/book.h"
 
 using command_runs::Contains;
 using command_runs::FileText;
@@ -256,4 +259,66 @@ TEST(BookCommands, EngineAnswersFromTheBook) {
   r = e2e::Run(o);
   EXPECT_FALSE(Contains(r.out, "BOOK")) << r.out;
   EXPECT_NE(BlackFirstMove(r.out), "") << r.out;
+}
+
+// A record whose move word promotes to no piece at all (piece field 7)
+// under the start position: every reader skips it, and the listing shows
+// it without reading past its tables.
+TEST(BookCommands, ImpossiblePromotionWordIsSkipped) {
+  std::string book = BuiltBook("e4\nd4\n");
+  ASSERT_EQ(book.size(), 16u + 2u * kBookRecordSize);
+  BookRecord bad = DecodeBookRecord(reinterpret_cast<const unsigned char*>(book.data() + 16));
+  bad.move = 0x39006;
+  unsigned char bytes[kBookRecordSize];
+  EncodeBookRecord(bad, bytes);
+  book.append(reinterpret_cast<const char*>(bytes), kBookRecordSize);
+  const e2e::Result r =
+      RunLines("bk\nwrite-book out.txt\nxboard\nbk\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
+  EXPECT_EQ(r.exit_status, 0);
+  for (char c : r.out) ASSERT_TRUE(c == '\n' || c == '\t' || (c >= ' ' && c <= '~')) << int(c) << "\n" << r.out;
+  EXPECT_TRUE(Contains(r.out, "\nThe opening book was loaded and is ON.\ne4 33% d4 33% (none) 33% \n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\n\te4 33% d4 33% (none) 33% \n")) << r.out;
+  EXPECT_EQ(SortedLines(FileText(r, "out.txt")), (std::vector<std::string>{"d4 ", "e4 "}));
+}
+
+// An option word is never taken for the file name.
+TEST(BookCommands, WriteBookWithoutAFileName) {
+  const std::string syntax = "\n<< ERROR- >> The syntax of this command is:\n\n     write-book [--verbose|-v] <file>\n";
+  const e2e::Result r = RunLines("write-book --verbose\nwrite-book -v\nwrite-book a.txt b.txt\n",
+                                 {{"book.bin", BuiltBook(kSmallBook)}}, {"-xlog", "-book", "book.bin"});
+  EXPECT_EQ(e2e::CountOccurrences(r.out, syntax), 3) << r.out;
+  EXPECT_FALSE(r.HasFile("--verbose"));
+  EXPECT_FALSE(r.HasFile("-v"));
+  EXPECT_FALSE(r.HasFile("a.txt"));
+}
+
+// The distinct (position, move) pairs of a binary book.
+std::set<std::pair<HashKey, Move>> BookMoves(const std::string& bytes) {
+  std::set<std::pair<HashKey, Move>> moves;
+  for (size_t at = 16; at + kBookRecordSize <= bytes.size(); at += kBookRecordSize) {
+    const BookRecord r = DecodeBookRecord(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+    moves.insert({r.key, r.move});
+  }
+  return moves;
+}
+
+// Lines that transpose into each other: the text stays small instead of
+// holding every path, and the book built from it has the same moves.
+TEST(BookCommands, TransposingLinesAreWrittenOnce) {
+  // Ten knight dances of 32 plies through the same few positions: written
+  // path by path they would give billions of lines.
+  const std::string line = "Nf3 Nf6 Ng1 Ng8 Nc3 Nc6 Nb1 Nb8 ";
+  std::string text;
+  for (int i = 0; i < 10; ++i) {
+    std::string l;
+    for (int k = 0; k < 4; ++k) l += line;
+    text += (i % 2 ? "Nc3 Nc6 Nb1 Nb8 " : "") + l + "\n";
+  }
+  const std::string book = BuiltBook(text);
+  const e2e::Result written =
+      RunLines("write-book out.txt\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
+  EXPECT_TRUE(Contains(written.out, "\nOpening book written successfully to file out.txt\n")) << written.out;
+  const std::string out = FileText(written, "out.txt");
+  EXPECT_LT(out.size(), 100000u) << out.substr(0, 400);
+  EXPECT_EQ(BookMoves(BuiltBook(out)), BookMoves(book));
 }

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../console/numbers.h"
@@ -223,8 +225,16 @@ struct BookWriter {
   bool verbose;
   std::string line;
   std::vector<HashKey> keys_on_line;  // positions of the current line, root first
+  // Every path through the book is one line, but books whose lines
+  // transpose into each other have exponentially many paths. Past a bound
+  // linear in the book's size a line ends at a position whose moves were
+  // written already (by key and side to move), so that each position is
+  // written once more at most; an ordinary book stays under the bound.
+  std::set<std::pair<HashKey, int>> written;
+  size_t lines_left;
 
   void Emit() {
+    if (lines_left > 0) --lines_left;
     std::fputs(line.c_str(), out);
     std::fputc('\n', out);
   }
@@ -254,6 +264,11 @@ struct BookWriter {
     const HashKey key = KeyOf(*p);
     const BookPositionEntry* e = engine.book->Find(key);
     if (!e || e->moves.empty()) {
+      Emit();
+      return;
+    }
+    const bool first_visit = written.insert({key, int(side)}).second;
+    if (!first_visit && lines_left == 0) {
       Emit();
       return;
     }
@@ -297,7 +312,9 @@ bool WriteBook(const char* output_file, bool verbose) {
   }
   GamePosition root{};
   ReadFen(kInitialFen, root);
-  BookWriter writer{out, verbose, {}, {}};
+  size_t book_moves = 0;
+  for (const BookPositionEntry& e : engine.book->entries) book_moves += e.moves.size();
+  BookWriter writer{out, verbose, {}, {}, {}, 4 * book_moves + 100};
   writer.Walk(root, WHITE);
   bool ok = !std::ferror(out);
   if (std::fclose(out) != 0) ok = false;
