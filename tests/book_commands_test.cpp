@@ -322,3 +322,18 @@ TEST(BookCommands, TransposingLinesAreWrittenOnce) {
   EXPECT_LT(out.size(), 100000u) << out.substr(0, 400);
   EXPECT_EQ(BookMoves(BuiltBook(out)), BookMoves(book));
 }
+
+// A text line too long for the reader is reported as malformed and left
+// out; the lines around it are built.
+TEST(BookCommands, OverlongTextLineIsSkipped) {
+  std::string huge;
+  while (huge.size() < 20000) huge += "Nf3 Nf6 Ng1 Ng8 ";
+  const e2e::Result r = RunLines("build-book in.txt book.bin\n",
+                                 {{"in.txt", "e4 e5\n" + huge + "\nd4 d5\n"}});
+  EXPECT_TRUE(Contains(r.out, "\nERROR- Line 2 is malformed: it is longer than 4095 characters."
+                              "\nThis line of play will be excluded from the opening book.\n"))
+      << r.out.substr(0, 2000);
+  EXPECT_TRUE(Contains(r.out, "\nASCII input book file converted into binary file book.bin\n"));
+  EXPECT_EQ(e2e::CountOccurrences(r.out, "ERROR"), 1);
+  EXPECT_EQ(BookMoves(FileText(r, "book.bin")), BookMoves(BuiltBook("e4 e5\nd4 d5\n")));
+}

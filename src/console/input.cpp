@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 
@@ -26,6 +27,14 @@ bool end_of_input = false;
 volatile sig_atomic_t termination_requested = 0;
 
 constexpr int kChunk = 80;
+
+// Adds a piece of the current line, keeping at most kMaxInputLineLength
+// characters: the rest of an over-long line is read and dropped, so that an
+// input without newlines cannot fill the memory.
+void AppendToPartial(const char* text, size_t length) {
+  const size_t room = kMaxInputLineLength - std::min(partial.size(), kMaxInputLineLength);
+  partial.append(text, std::min(length, room));
+}
 
 // Returns the signal value of a complete line, queueing it.
 int QueueLine(std::string&& line) {
@@ -110,13 +119,13 @@ int ReadInput(int fd) {
     int start = 0;
     for (int i = 0; i < n; ++i) {
       if (buffer[i] != '\n') continue;
-      partial.append(buffer + start, size_t(i - start));
+      AppendToPartial(buffer + start, size_t(i - start));
       int signal = QueueLine(std::move(partial));
       if (signal) result = signal;
       partial.clear();
       start = i + 1;
     }
-    partial.append(buffer + start, size_t(n - start));
+    AppendToPartial(buffer + start, size_t(n - start));
     if (buffer[n - 1] == '\n') return result;
   }
 }

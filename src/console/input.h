@@ -3,8 +3,12 @@
 // need the next line (pager, questions, edit mode) to get it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+
+// Longest line kept; the rest of a longer line is dropped as it is read.
+constexpr size_t kMaxInputLineLength = 511;
 
 // Results of ReadInput: a line "?" (move now) or "." (analysis status) was seen.
 constexpr int INPUT_MOVE_NOW = 1;

@@ -24,6 +24,7 @@
 #include "movegen.h"
 #include "notation.h"
 #include "setup.h"
+#include "textlines.h"
 
 namespace {
 
@@ -188,6 +189,9 @@ bool BuildLine(std::FILE* out, const std::string& line, int line_number) {
 
 }  // namespace
 
+// Longest text-book line read; verbose lines of 100 moves stay well below.
+constexpr size_t kMaxBookLineLength = 4095;
+
 bool BuildBook(const char* input_file, const char* output_file) {
   // A directory opens as a stream here but holds no lines.
   struct stat st;
@@ -206,9 +210,16 @@ bool BuildBook(const char* input_file, const char* output_file) {
   Print("\n");
   std::string line;
   int line_number = 0;
-  while (ok && std::getline(in, line)) {
+  bool cut = false;
+  while (ok && ReadBoundedLine(in, line, kMaxBookLineLength, &cut)) {
     ++line_number;
     if (line_number % 500 == 0) Print("%d lines processed...\n", line_number);
+    if (cut) {
+      Print("\nERROR- Line %d is malformed: it is longer than %d characters.", line_number,
+            int(kMaxBookLineLength));
+      Print("\nThis line of play will be excluded from the opening book.\n");
+      continue;
+    }
     if (line.empty() || line[0] == '#') continue;
     ok = BuildLine(out, line, line_number);
   }
