@@ -1,7 +1,8 @@
 // How the program ends: at the end of its input, whatever search runs or
 // starts after that moment, and at a termination signal (the log closed
-// properly), while an interrupt signal is ignored; and the log of a ponder
-// search that a quit stopped.
+// properly), while an interrupt signal is ignored; the log of a ponder search
+// that a quit stopped; and the prediction an interrupted ponder search
+// leaves behind.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -110,3 +111,40 @@ TEST(SessionEnd, QuitWhilePonderingIsNoOverlongSearch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The announcement of a ponder search at the console: the line describing
+// the predicted move, then "Hint: " and its text. Empty when there is none
+// at or after `from`; `from` moves past it.
+std::string PonderAnnouncement(const std::string& out, size_t& from) {
+  const size_t hint = out.find("\nHint: ", from);
+  if (hint == std::string::npos) return "";
+  const size_t move_line = out.rfind('\n', hint - 1);
+  const size_t end = out.find('\n', hint + 1);
+  from = end;
+  return out.substr(move_line + 1, end - move_line - 1);
+}
+
+}  // namespace
+
+// A command that interrupts pondering leaves the prediction as it was: the
+// engine ponders the same reply again, the one its hint names, not a move of
+// the ponder search's own line.
+TEST(PonderPrediction, SurvivesAnInterruptedPonderSearch) {
+  e2e::Options o;
+  e2e::Session s(o);
+  s.Send("hard\nst 1\ne4\n");
+  ASSERT_TRUE(s.WaitFor("\nHint: ", 20000)) << s.Output();
+  // Long enough for the ponder search to finish iterations of its own.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  s.SendLine("hash");  // runs only after the search has stopped
+  ASSERT_TRUE(s.WaitFor("\nHint: ", 20000)) << s.Output();
+  s.SendLine("quit");
+  EXPECT_EQ(s.Wait(10000), 0);
+  size_t at = 0;
+  const std::string first = PonderAnnouncement(s.Output(), at);
+  const std::string second = PonderAnnouncement(s.Output(), at);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(second, first);
+}
