@@ -57,6 +57,29 @@ TEST(SessionEnd, EndOfInputEndsEverySearch) {
   }
 }
 
+// The interface closes the input while the engine ponders or analyses.
+TEST(SessionEnd, InputClosedDuringASearch) {
+  struct Case {
+    const char* name;
+    const char* lines;
+    const char* wait_for;
+  };
+  const Case cases[] = {
+      {"pondering", "xboard\nnew\nhard\nst 1\ngo\n", "Hint: "},
+      {"analysing", "xboard\npost\nanalyze\nping 2\n", "pong 2"},
+  };
+  for (const Case& c : cases) {
+    e2e::Options o;
+    e2e::Session s(o);
+    s.Send(c.lines);
+    ASSERT_TRUE(s.WaitFor(c.wait_for, 20000)) << c.name << "\n" << s.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.CloseInput();
+    EXPECT_EQ(s.Wait(10000), 0) << c.name;
+    EXPECT_TRUE(EndsWith(ReadFile(s.Scratch() + "/torvolog.000"), kFarewell)) << c.name;
+  }
+}
+
 // SIGTERM ends the program cleanly in every state; SIGINT, which Xboard
 // interfaces send on their own, changes nothing.
 TEST(SessionEnd, TerminationSignalEndsTheProgramCleanly) {
