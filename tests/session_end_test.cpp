@@ -117,6 +117,23 @@ TEST(SessionEnd, TerminationSignalEndsTheProgramCleanly) {
   }
 }
 
+// An interface ends a game with "result" and "quit" and sends SIGTERM right
+// after them: the lines sent before the signal still run (the game goes
+// into the log).
+TEST(SessionEnd, LinesSentBeforeTheTerminationSignalRun) {
+  e2e::Options o;
+  e2e::Session s(o);
+  ASSERT_TRUE(s.WaitFor("feature done=0", 20000));
+  s.Send("xboard\nnew\nforce\ne4\ne5\nping 9\nresult 1-0 {White wins}\nquit\n");
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.Wait(10000), 0);
+  EXPECT_TRUE(Contains(s.Output(), "\npong 9\n")) << s.Output();
+  const std::string log = ReadFile(s.Scratch() + "/torvolog.000");
+  EXPECT_TRUE(Contains(log, "--START PGN")) << log;
+  EXPECT_TRUE(Contains(log, "1-0 {White wins}")) << log;
+  EXPECT_TRUE(EndsWith(log, kFarewell));
+}
+
 // A quit that stops pondering long after the time per move is no search
 // that took too long: the ponder search had no time limit.
 TEST(SessionEnd, QuitWhilePonderingIsNoOverlongSearch) {

@@ -54,8 +54,8 @@ int QueueLine(std::string&& line) {
 }
 
 // A first termination signal asks for a clean end (the search stops, the
-// queued lines are dropped, the program ends as "quit" does); a second one
-// ends the program at once, for a long command that does not read input.
+// program ends as "quit" does); a second one ends the program at once, for
+// a long command that does not read input.
 void OnTermination(int signal_number) {
   if (termination_requested) {
     ::signal(signal_number, SIG_DFL);
@@ -65,12 +65,47 @@ void OnTermination(int signal_number) {
   termination_requested = 1;
 }
 
-// After a termination request the input counts as ended, with nothing queued.
+// Queues the lines of one chunk read from the input; an unterminated last
+// piece waits for the rest of its line. Returns the signal value seen.
+int QueueChunk(const char* buffer, int n) {
+  int result = 0;
+  int start = 0;
+  for (int i = 0; i < n; ++i) {
+    if (buffer[i] != '\n') continue;
+    AppendToPartial(buffer + start, size_t(i - start));
+    int signal = QueueLine(std::move(partial));
+    if (signal) result = signal;
+    partial.clear();
+    start = i + 1;
+  }
+  AppendToPartial(buffer + start, size_t(n - start));
+  return result;
+}
+
+// Bound on what is still read after a termination request.
+constexpr int kTerminationReadLimit = 1 << 16;
+
+// After a termination request the input counts as ended. What the
+// interface sent before the signal still counts (an interface sends
+// "result" and "quit", then the signal): whatever is waiting is read
+// without blocking, and the queued lines run before the program ends.
 bool CheckTermination() {
   if (!termination_requested) return false;
+  if (end_of_input) return true;
   end_of_input = true;
-  input_queue.clear();
-  partial.clear();
+  char buffer[kChunk];
+  for (int total = 0; total < kTerminationReadLimit;) {
+    pollfd p{0, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+    const ssize_t n = read(0, buffer, kChunk);
+    if (n <= 0) break;
+    QueueChunk(buffer, int(n));
+    total += int(n);
+  }
+  if (!partial.empty()) {
+    QueueLine(std::move(partial));
+    partial.clear();
+  }
   return true;
 }
 
@@ -114,18 +149,7 @@ int ReadInput(int fd) {
       return result;
     }
     buffer[n] = '\0';
-    // Pieces between newlines; an unterminated last piece waits for the
-    // rest of its line in the next chunk.
-    int start = 0;
-    for (int i = 0; i < n; ++i) {
-      if (buffer[i] != '\n') continue;
-      AppendToPartial(buffer + start, size_t(i - start));
-      int signal = QueueLine(std::move(partial));
-      if (signal) result = signal;
-      partial.clear();
-      start = i + 1;
-    }
-    AppendToPartial(buffer + start, size_t(n - start));
+    if (int signal = QueueChunk(buffer, int(n))) result = signal;
     if (buffer[n - 1] == '\n') return result;
   }
 }

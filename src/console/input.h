@@ -40,9 +40,10 @@ std::optional<std::string> NextInputLine();
 // True once read(2) reported the end of standard input.
 bool InputEnded();
 
-// SIGTERM asks for a clean end: from then on the input counts as ended and
-// the queue as empty, so the running search stops and the program ends as
-// "quit" ends it (a second SIGTERM ends it at once).
+// SIGTERM asks for a clean end: the input waiting then is still read and
+// queued, and from then on the input counts as ended, so the running search
+// stops, the queued lines run, and the program ends as "quit" ends it (a
+// second SIGTERM ends it at once).
 void InstallTerminationHandler();
 bool TerminationRequested();
 
