@@ -305,21 +305,27 @@ std::set<std::pair<HashKey, Move>> BookMoves(const std::string& bytes) {
 // Lines that transpose into each other: the text stays small instead of
 // holding every path, and the book built from it has the same moves.
 TEST(BookCommands, TransposingLinesAreWrittenOnce) {
-  // Ten knight dances of 32 plies through the same few positions: written
-  // path by path they would give billions of lines.
-  const std::string line = "Nf3 Nf6 Ng1 Ng8 Nc3 Nc6 Nb1 Nb8 ";
-  std::string text;
-  for (int i = 0; i < 10; ++i) {
-    std::string l;
-    for (int k = 0; k < 4; ++k) l += line;
-    text += (i % 2 ? "Nc3 Nc6 Nb1 Nb8 " : "") + l + "\n";
+  // Two lines of twelve "diamonds": each four plies long, played in one
+  // order in the first line and in the other in the second, meeting again
+  // after it. Written path by path that is 2^12 = 4096 lines (over 600 KB).
+  const char* const diamonds[][4] = {
+      {"Nf3", "Nf6", "Nc3", "Nc6"}, {"a3", "a6", "h3", "h6"},   {"b3", "b6", "g3", "g6"},
+      {"d3", "d6", "e3", "e6"},     {"a4", "a5", "h4", "h5"},   {"b4", "b5", "g4", "g5"},
+      {"Bd2", "Bd7", "Be2", "Be7"}, {"Rb1", "Rb8", "Rg1", "Rg8"}, {"Qc1", "Qc8", "Kf1", "Kf8"},
+      {"Ra1", "Ra8", "Rh1", "Rh8"}, {"Qd1", "Qd8", "Kg2", "Kg7"}, {"Bc1", "Bc8", "Bf1", "Bf8"},
+  };
+  std::string first, second;
+  for (const auto& d : diamonds) {
+    first += std::string(d[0]) + " " + d[1] + " " + d[2] + " " + d[3] + " ";
+    second += std::string(d[2]) + " " + d[3] + " " + d[0] + " " + d[1] + " ";
   }
-  const std::string book = BuiltBook(text);
+  const std::string book = BuiltBook(first + "\n" + second + "\n");
   const e2e::Result written =
       RunLines("write-book out.txt\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
   EXPECT_TRUE(Contains(written.out, "\nOpening book written successfully to file out.txt\n")) << written.out;
   const std::string out = FileText(written, "out.txt");
-  EXPECT_LT(out.size(), 100000u) << out.substr(0, 400);
+  EXPECT_GT(out.size(), 0u);
+  EXPECT_LT(out.size(), 64000u) << out.substr(0, 400);
   EXPECT_EQ(BookMoves(BuiltBook(out)), BookMoves(book));
 }
 

@@ -238,14 +238,16 @@ struct BookWriter {
   std::vector<HashKey> keys_on_line;  // positions of the current line, root first
   // Every path through the book is one line, but books whose lines
   // transpose into each other have exponentially many paths. Past a bound
-  // linear in the book's size a line ends at a position whose moves were
-  // written already (by key and side to move), so that each position is
-  // written once more at most; an ordinary book stays under the bound.
+  // on the moves written, linear in the book's size, a line ends at a
+  // position whose moves were written already (by key and side to move), so
+  // that each position is written once more at most. An ordinary book stays
+  // well under the bound (the default book writes about 3.5 moves a book move).
   std::set<std::pair<HashKey, int>> written;
-  size_t lines_left;
+  size_t moves_left;
 
   void Emit() {
-    if (lines_left > 0) --lines_left;
+    // The line holds about one move per position on it.
+    moves_left -= std::min(moves_left, keys_on_line.size());
     std::fputs(line.c_str(), out);
     std::fputc('\n', out);
   }
@@ -279,7 +281,7 @@ struct BookWriter {
       return;
     }
     const bool first_visit = written.insert({key, int(side)}).second;
-    if (!first_visit && lines_left == 0) {
+    if (!first_visit && moves_left == 0) {
       Emit();
       return;
     }
@@ -325,7 +327,7 @@ bool WriteBook(const char* output_file, bool verbose) {
   ReadFen(kInitialFen, root);
   size_t book_moves = 0;
   for (const BookPositionEntry& e : engine.book->entries) book_moves += e.moves.size();
-  BookWriter writer{out, verbose, {}, {}, {}, 4 * book_moves + 100};
+  BookWriter writer{out, verbose, {}, {}, {}, 8 * book_moves + 1000};
   writer.Walk(root, WHITE);
   bool ok = !std::ferror(out);
   if (std::fclose(out) != 0) ok = false;
