@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_runs.h"
 #include "console/commands.h"
 #include "e2e.h"
+#include "engine/book.h"
 
 using command_runs::Contains;
 using command_runs::FileText;
@@ -256,4 +259,87 @@ TEST(BookCommands, EngineAnswersFromTheBook) {
   r = e2e::Run(o);
   EXPECT_FALSE(Contains(r.out, "BOOK")) << r.out;
   EXPECT_NE(BlackFirstMove(r.out), "") << r.out;
+}
+
+// A record whose move word promotes to no piece at all (piece field 7)
+// under the start position: every reader skips it, and the listing shows
+// it without reading past its tables.
+TEST(BookCommands, ImpossiblePromotionWordIsSkipped) {
+  std::string book = BuiltBook("e4\nd4\n");
+  ASSERT_EQ(book.size(), 16u + 2u * kBookRecordSize);
+  BookRecord bad = DecodeBookRecord(reinterpret_cast<const unsigned char*>(book.data() + 16));
+  bad.move = 0x39006;
+  unsigned char bytes[kBookRecordSize];
+  EncodeBookRecord(bad, bytes);
+  book.append(reinterpret_cast<const char*>(bytes), kBookRecordSize);
+  const e2e::Result r =
+      RunLines("bk\nwrite-book out.txt\nxboard\nbk\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
+  EXPECT_EQ(r.exit_status, 0);
+  for (char c : r.out) ASSERT_TRUE(c == '\n' || c == '\t' || (c >= ' ' && c <= '~')) << int(c) << "\n" << r.out;
+  EXPECT_TRUE(Contains(r.out, "\nThe opening book was loaded and is ON.\ne4 33% d4 33% (none) 33% \n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\n\te4 33% d4 33% (none) 33% \n")) << r.out;
+  EXPECT_EQ(SortedLines(FileText(r, "out.txt")), (std::vector<std::string>{"d4 ", "e4 "}));
+}
+
+// An option word is never taken for the file name.
+TEST(BookCommands, WriteBookWithoutAFileName) {
+  const std::string syntax = "\n<< ERROR- >> The syntax of this command is:\n\n     write-book [--verbose|-v] <file>\n";
+  const e2e::Result r = RunLines("write-book --verbose\nwrite-book -v\nwrite-book a.txt b.txt\n",
+                                 {{"book.bin", BuiltBook(kSmallBook)}}, {"-xlog", "-book", "book.bin"});
+  EXPECT_EQ(e2e::CountOccurrences(r.out, syntax), 3) << r.out;
+  EXPECT_FALSE(r.HasFile("--verbose"));
+  EXPECT_FALSE(r.HasFile("-v"));
+  EXPECT_FALSE(r.HasFile("a.txt"));
+}
+
+// The distinct (position, move) pairs of a binary book.
+std::set<std::pair<HashKey, Move>> BookMoves(const std::string& bytes) {
+  std::set<std::pair<HashKey, Move>> moves;
+  for (size_t at = 16; at + kBookRecordSize <= bytes.size(); at += kBookRecordSize) {
+    const BookRecord r = DecodeBookRecord(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+    moves.insert({r.key, r.move});
+  }
+  return moves;
+}
+
+// Lines that transpose into each other: the text stays small instead of
+// holding every path, and the book built from it has the same moves.
+TEST(BookCommands, TransposingLinesAreWrittenOnce) {
+  // Two lines of twelve "diamonds": each four plies long, played in one
+  // order in the first line and in the other in the second, meeting again
+  // after it. Written path by path that is 2^12 = 4096 lines (over 600 KB).
+  const char* const diamonds[][4] = {
+      {"Nf3", "Nf6", "Nc3", "Nc6"}, {"a3", "a6", "h3", "h6"},   {"b3", "b6", "g3", "g6"},
+      {"d3", "d6", "e3", "e6"},     {"a4", "a5", "h4", "h5"},   {"b4", "b5", "g4", "g5"},
+      {"Bd2", "Bd7", "Be2", "Be7"}, {"Rb1", "Rb8", "Rg1", "Rg8"}, {"Qc1", "Qc8", "Kf1", "Kf8"},
+      {"Ra1", "Ra8", "Rh1", "Rh8"}, {"Qd1", "Qd8", "Kg2", "Kg7"}, {"Bc1", "Bc8", "Bf1", "Bf8"},
+  };
+  std::string first, second;
+  for (const auto& d : diamonds) {
+    first += std::string(d[0]) + " " + d[1] + " " + d[2] + " " + d[3] + " ";
+    second += std::string(d[2]) + " " + d[3] + " " + d[0] + " " + d[1] + " ";
+  }
+  const std::string book = BuiltBook(first + "\n" + second + "\n");
+  const e2e::Result written =
+      RunLines("write-book out.txt\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
+  EXPECT_TRUE(Contains(written.out, "\nOpening book written successfully to file out.txt\n")) << written.out;
+  const std::string out = FileText(written, "out.txt");
+  EXPECT_GT(out.size(), 0u);
+  EXPECT_LT(out.size(), 64000u) << out.substr(0, 400);
+  EXPECT_EQ(BookMoves(BuiltBook(out)), BookMoves(book));
+}
+
+// A text line too long for the reader is reported as malformed and left
+// out; the lines around it are built.
+TEST(BookCommands, OverlongTextLineIsSkipped) {
+  std::string huge;
+  while (huge.size() < 20000) huge += "Nf3 Nf6 Ng1 Ng8 ";
+  const e2e::Result r = RunLines("build-book in.txt book.bin\n",
+                                 {{"in.txt", "e4 e5\n" + huge + "\nd4 d5\n"}});
+  EXPECT_TRUE(Contains(r.out, "\nERROR- Line 2 is malformed: it is longer than 4095 characters."
+                              "\nThis line of play will be excluded from the opening book.\n"))
+      << r.out.substr(0, 2000);
+  EXPECT_TRUE(Contains(r.out, "\nASCII input book file converted into binary file book.bin\n"));
+  EXPECT_EQ(e2e::CountOccurrences(r.out, "ERROR"), 1);
+  EXPECT_EQ(BookMoves(FileText(r, "book.bin")), BookMoves(BuiltBook("e4 e5\nd4 d5\n")));
 }

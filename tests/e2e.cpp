@@ -250,6 +250,10 @@ void Session::CloseInput() {
   in_fd_ = -1;
 }
 
+void Session::Signal(int signal_number) {
+  if (pid_ > 0 && !exited_) kill(pid_, signal_number);
+}
+
 bool Session::ReadSome(int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (out_fd_ >= 0) {

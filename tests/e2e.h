@@ -57,6 +57,8 @@ class Session {
   void Send(const std::string& text);
   void SendLine(const std::string& line) { Send(line + "\n"); }
   void CloseInput();
+  // Sends signal `signal_number` to the program (while it runs).
+  void Signal(int signal_number);
 
   // The next complete line of standard output (without its newline), or
   // nullopt when none arrives within the time-out or the output ended.

@@ -94,6 +94,33 @@ TEST(ReadInput, LineSplitAcrossWritesIsReassembled) {
   waitpid(child, &status, 0);
 }
 
+TEST(ReadInput, OverlongLinesAreCut) {
+  ResetInput();
+  Pipe p;
+  // More than a pipe holds: a writer feeds it while the reader drains it.
+  const std::string huge = std::string(300000, 'x') + "\nsd 5\n" + std::string(1000, '?') + "\n";
+  pid_t child = fork();
+  if (child == 0) {
+    size_t at = 0;
+    while (at < huge.size()) {
+      const ssize_t n = write(p.fd[1], huge.data() + at, huge.size() - at);
+      if (n <= 0) _exit(1);
+      at += size_t(n);
+    }
+    _exit(0);
+  }
+  p.Close();  // the child holds its own write end
+  while (!InputEnded()) ReadInput(p.fd[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+  std::vector<std::string> lines;
+  while (std::optional<std::string> l = NextInputLine()) lines.push_back(*l);
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(kMaxInputLineLength, 'x'), "sd 5",
+                                             std::string(kMaxInputLineLength, '?')}));
+  ResetInput();
+}
+
 TEST(ReadInput, QuestionMarkAtAChunkEndIsNotASignalUnlessTheLineEnds) {
   ResetInput();
   Pipe p;

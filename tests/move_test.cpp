@@ -49,6 +49,13 @@ TEST(MoveWord, WellFormedness) {
       {"black promotion b7-b8", EncodeMove(PROMOTION, B8, B7, QUEEN, KING, BLACK), false},
       {"black promotion b2-b1", EncodeMove(PROMOTION, B1, B2, ROOK, KING, BLACK), true},
       {"white capture-promotion from rank 6", EncodeMove(PCAPTURE, B7, A6, QUEEN, ROOK, WHITE), false},
+      {"white promotion to a bishop", EncodeMove(PROMOTION, B8, B7, BISHOP, KING, WHITE), true},
+      {"black capture-promotion to a knight", EncodeMove(PCAPTURE, A1, B2, KNIGHT, ROOK, BLACK), true},
+      {"promotion to a king", EncodeMove(PROMOTION, B8, B7, KING, KING, WHITE), false},
+      {"promotion to a pawn", EncodeMove(PROMOTION, B8, B7, PAWN, KING, WHITE), false},
+      {"promotion to piece 7", EncodeMove(PROMOTION, B8, B7, PieceType(7), KING, WHITE), false},
+      {"capture-promotion to piece 6", EncodeMove(PCAPTURE, A8, B7, PieceType(6), ROOK, WHITE), false},
+      {"normal move of piece 7", EncodeMove(NORMAL, H8, A1, PieceType(7), KING, WHITE), false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsWellFormed(c.m), c.ok) << c.what;
 }

@@ -204,7 +204,7 @@ TEST_F(SearchOutput, StatisticsSetThePollIntervalAndReportLongSearches) {
   search_state.max_ply = 17;
   search_state.poll_count = 3;
   testing::internal::CaptureStdout();
-  PrintStatistics(r);
+  PrintStatistics(r, true);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(engine.poll_interval, 5000u);  // a hundredth of 500000 nodes per second
   EXPECT_NE(out.find("\n    time:2 nodes:1000000 qnodes:250000 (25.00%) nps:500000 abf:2.50  "), std::string::npos)
@@ -212,13 +212,20 @@ TEST_F(SearchOutput, StatisticsSetThePollIntervalAndReportLongSearches) {
   EXPECT_NE(out.find("\n    Max depth: 17  timeout: 3, check nodes: 5000"), std::string::npos) << out;
   EXPECT_NE(out.find("\nERROR- Search time was too long: time: 200, time/move: 50\n"), std::string::npos) << out;
 
-  // Within the budget plus a second no complaint; fixed depth never.
-  for (int type : {SEARCH_FIXED_TIME, SEARCH_FIXED_DEPTH}) {
-    engine.search_type = type;
-    engine.time_per_move = type == SEARCH_FIXED_TIME ? 100 : 10;
+  // Within the budget plus a second no complaint; fixed depth never, nor a
+  // search that did not run against the clock (pondering stopped by a command).
+  struct Quiet {
+    int type;
+    uint32_t time_per_move;
+    bool timed;
+  };
+  for (const Quiet& q : {Quiet{SEARCH_FIXED_TIME, 100, true}, Quiet{SEARCH_FIXED_DEPTH, 10, true},
+                         Quiet{SEARCH_FIXED_TIME, 50, false}}) {
+    engine.search_type = q.type;
+    engine.time_per_move = q.time_per_move;
     testing::internal::CaptureStdout();
-    PrintStatistics(r);
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("too long"), std::string::npos);
+    PrintStatistics(r, q.timed);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("too long"), std::string::npos) << q.type << q.timed;
   }
 }
 

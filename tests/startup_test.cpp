@@ -171,7 +171,8 @@ TEST(StartUp, ConsoleRunPrintsBannerThenGoodbye) {
 TEST(StartUp, XboardModeKeepsConsoleTextInTheLog) {
   Result r = RunWith({"-xboard"}, "sd 5\nfoo\nquit\n");
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.out, "feature done=0\nbye\n");
+  // Only protocol lines reach the interface (the answer to the unknown word is one).
+  EXPECT_EQ(r.out, "feature done=0\nError (unknown command): foo\nbye\n");
   std::string log = r.Log(0);
   EXPECT_NE(log.find("torvo build: "), std::string::npos);
   EXPECT_NE(log.find("\nXboard command: [sd 5] "), std::string::npos);

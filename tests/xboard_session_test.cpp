@@ -477,3 +477,61 @@ TEST(XboardProtocol, MalformedLinesNeverStopTheAnswers) {
   EXPECT_EQ(e.Quit(), 0);
   EXPECT_TRUE(e.session().Errors().find("runtime error") == std::string::npos) << e.session().Errors();
 }
+
+// Under-promotions in the coordinate form interfaces send, in either case.
+TEST(XboardProtocol, CoordinatePromotionsToEveryPiece) {
+  struct Case {
+    const char* word;
+    const char* rank8;  // the eighth rank of the position after it
+  };
+  const Case cases[] = {{"a7a8b", "B3k3"}, {"a7a8n", "N3k3"}, {"a7a8R", "R3k3"}, {"a7a8q", "Q3k3"}, {"a7a8=b", "B3k3"}};
+  Engine e;
+  int n = 0;
+  for (const Case& c : cases) {
+    e.Send("new\nforce\nsetboard 4k3/P7/8/8/8/8/8/4K3 w - - 0 1\n" + std::string(c.word) + "\nsavefen now\n");
+    ASSERT_TRUE(e.Sync(++n)) << c.word;
+    EXPECT_EQ(e.File("now.fen").rfind(std::string(c.rank8) + "/8/8/8/8/8/8/4K3 b - - 0 1", 0), 0u)
+        << c.word << ": " << e.File("now.fen");
+  }
+  EXPECT_FALSE(Contains(e.Log(), "Unrecognized")) << e.Log();
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// A word that is no command and no legal move gets the answer the protocol
+// asks for, whatever the engine is doing, so that the interface can take its
+// move back; the engine goes on.
+TEST(XboardProtocol, RejectedWordsAreAnswered) {
+  struct Case {
+    const char* word;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"e5", "Illegal move: e5"},
+      {"Nf4", "Illegal move: Nf4"},
+      {"O-O", "Illegal move: O-O"},
+      {"a2a5", "Illegal move: a2a5"},
+      {"foo", "Error (unknown command): foo"},
+      {"usermove", "Error (unknown command): usermove"},
+  };
+  Engine e;
+  auto check_all = [&](const char* state) {
+    for (const Case& c : cases) {
+      e.Send(std::string(c.word) + "\n");
+      std::optional<std::string> line = e.LineStarting(c.answer, 10000);
+      EXPECT_EQ(line.value_or("<none>"), c.answer) << state;
+    }
+    e.Send("ping 5\n");
+    EXPECT_TRUE(e.LineStarting("pong 5", 10000)) << state;
+  };
+  e.Send("new\nforce\n");
+  check_all("idle");
+  e.Send("analyze\n");
+  check_all("analysing");
+  e.Send("exit\nnew\nhard\nst 1\nd4\n");
+  ASSERT_TRUE(e.LineStarting("move "));
+  ASSERT_TRUE(e.LineStarting("Hint: "));
+  // While pondering the words are read in the position before the prediction
+  // (White to move after 1. d4 and the reply).
+  check_all("pondering");
+  EXPECT_EQ(e.Quit(), 0);
+}

@@ -21,6 +21,9 @@ std::string Lowered(const char* text) {
   return s;
 }
 
+// An option word is never a file name.
+bool IsVerboseOption(const char* word) { return std::strcmp(word, "--verbose") == 0 || std::strcmp(word, "-v") == 0; }
+
 }  // namespace
 
 int BookCommand(int argc, char** argv) {
@@ -78,7 +81,8 @@ int BuildBookCommand(int argc, char** argv) {
 }
 
 int WriteBookCommand(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
+  const bool well_formed = (argc == 2 && !IsVerboseOption(argv[1])) || (argc == 3 && IsVerboseOption(argv[1]));
+  if (!well_formed) {
     Print("\n<< ERROR- >> The syntax of this command is:");
     Print("\n\n     write-book [--verbose|-v] <file>");
     Print("\n");
@@ -86,7 +90,7 @@ int WriteBookCommand(int argc, char** argv) {
   }
   bool verbose = false;
   const char* file = argv[1];
-  if (argc == 3 && (std::strcmp(argv[1], "--verbose") == 0 || std::strcmp(argv[1], "-v") == 0)) {
+  if (argc == 3) {
     verbose = true;
     file = argv[2];
   }

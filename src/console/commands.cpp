@@ -51,6 +51,27 @@ bool ReadMoveAt(int index, const char* text, Move* move) {
 
 void UnrecognizedHint() { Print("Type 'help' to see a list of the supported commands.\n"); }
 
+// Does a word that is neither a command nor a legal move look like a move
+// (castling, or a piece letter or file with a rank digit)? The interface is
+// told which of the two it was.
+bool LooksLikeMove(const char* word) {
+  if (std::strncmp(word, "O-O", 3) == 0 || std::strncmp(word, "0-0", 3) == 0 || std::strncmp(word, "o-o", 3) == 0)
+    return true;
+  if (!std::strchr("KQRBNPkqrbnpabcdefgh", word[0]) || word[0] == '\0') return false;
+  for (const char* p = word; *p; ++p)
+    if (*p >= '1' && *p <= '8') return true;
+  return false;
+}
+
+// The answer the Xboard protocol requires for a rejected word, so that the
+// interface can take its move back.
+void RejectToInterface(const char* word) {
+  if (LooksLikeMove(word))
+    XboardPrint("Illegal move: %s", word);
+  else
+    XboardPrint("Error (unknown command): %s", word);
+}
+
 // A word that is no command: a move, or an error whose number tells in
 // which state it was rejected.
 CommandResult ReadMoveWord(const char* word) {
@@ -60,6 +81,7 @@ CommandResult ReadMoveWord(const char* word) {
       user_move = move;
       return {false, ST_USER_MOVE};
     }
+    RejectToInterface(word);
     Print("\n\nERROR- Unrecognized command(3)");
     Print("\nType 'help' to see a list of the supported commands.\n");
     return {false, ST_IDLE};
@@ -70,6 +92,7 @@ CommandResult ReadMoveWord(const char* word) {
       engine.infinite = false;
       return {false, ST_USER_MOVE};
     }
+    RejectToInterface(word);
     Print("\n\nERROR- Unrecognized command(1)\n");
     UnrecognizedHint();
     return {true, ST_ANALYZE};
@@ -83,6 +106,7 @@ CommandResult ReadMoveWord(const char* word) {
     readable = ReadMoveAt(engine.current_pos - 1, word, &move);
   }
   if (!readable) {
+    RejectToInterface(word);
     Print("\n\nERROR- Unrecognized command(2)\n");
     UnrecognizedHint();
     return {true, ST_IDLE};
@@ -195,11 +219,17 @@ bool PollInput() {
       engine.searching = false;
       return true;
     }
+    // A termination request stops it as well; the program ends after the move.
+    if (TerminationRequested()) {
+      engine.searching = false;
+      return true;
+    }
     return false;
   }
 
-  // Pondering or analysing.
-  if (CommandQueued()) return ProcessDuringSearch();
+  // Pondering or analysing. Once the input has ended no command can ever
+  // stop this search, so the end of input stops it (and quits) at once.
+  if (CommandQueued() || InputEnded()) return ProcessDuringSearch();
   if (InputAvailable()) {
     int signal = ReadInput(0);
     if (engine.analysis_mode && signal == INPUT_STATUS) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/textlines.h"
 #include "numbers.h"
 #include "output.h"
 #include "settings.h"
@@ -73,8 +74,7 @@ void ReadConfigFile(const char* path) {
   }
   Switch log, book, tb;
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() > kMaxConfigLine) line.resize(kMaxConfigLine);
+  while (ReadBoundedLine(in, line, kMaxConfigLine)) {
     std::vector<std::string> words = SplitWords(line);
     if (words.empty() || words[0][0] == '#') continue;
     std::string key = words[0];

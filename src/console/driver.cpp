@@ -67,6 +67,8 @@ void RunSearch(bool analysis, bool infinite) {
 // of the opponent, and no mode that keeps the engine from playing.
 bool ShouldPonder() {
   if (force_mode || engine.analysis_mode || !engine.pondering) return false;
+  // No move can come once the input has ended: the program ends instead.
+  if (InputEnded()) return false;
   const int at = engine.current_pos;
   if (at == 0 || (at == 1 && IsPlaceholder(engine.game[0]))) return false;
   const GamePosition& g = engine.Current();

@@ -4,8 +4,10 @@
 #include "input.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 
@@ -21,8 +23,18 @@ struct QueuedLine {
 std::deque<QueuedLine> input_queue;
 std::string partial;  // text of a line whose newline has not arrived yet
 bool end_of_input = false;
+// Set by the termination signal; the handler may touch nothing else.
+volatile sig_atomic_t termination_requested = 0;
 
 constexpr int kChunk = 80;
+
+// Adds a piece of the current line, keeping at most kMaxInputLineLength
+// characters: the rest of an over-long line is read and dropped, so that an
+// input without newlines cannot fill the memory.
+void AppendToPartial(const char* text, size_t length) {
+  const size_t room = kMaxInputLineLength - std::min(partial.size(), kMaxInputLineLength);
+  partial.append(text, std::min(length, room));
+}
 
 // Returns the signal value of a complete line, queueing it.
 int QueueLine(std::string&& line) {
@@ -41,19 +53,89 @@ int QueueLine(std::string&& line) {
   return signal;
 }
 
+// A first termination signal asks for a clean end (the search stops, the
+// program ends as "quit" does); a second one ends the program at once, for
+// a long command that does not read input.
+void OnTermination(int signal_number) {
+  if (termination_requested) {
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+    return;
+  }
+  termination_requested = 1;
+}
+
+// Queues the lines of one chunk read from the input; an unterminated last
+// piece waits for the rest of its line. Returns the signal value seen.
+int QueueChunk(const char* buffer, int n) {
+  int result = 0;
+  int start = 0;
+  for (int i = 0; i < n; ++i) {
+    if (buffer[i] != '\n') continue;
+    AppendToPartial(buffer + start, size_t(i - start));
+    int signal = QueueLine(std::move(partial));
+    if (signal) result = signal;
+    partial.clear();
+    start = i + 1;
+  }
+  AppendToPartial(buffer + start, size_t(n - start));
+  return result;
+}
+
+// Bound on what is still read after a termination request.
+constexpr int kTerminationReadLimit = 1 << 16;
+
+// After a termination request the input counts as ended. What the
+// interface sent before the signal still counts (an interface sends
+// "result" and "quit", then the signal): whatever is waiting is read
+// without blocking, and the queued lines run before the program ends.
+bool CheckTermination() {
+  if (!termination_requested) return false;
+  if (end_of_input) return true;
+  end_of_input = true;
+  char buffer[kChunk];
+  for (int total = 0; total < kTerminationReadLimit;) {
+    pollfd p{0, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+    const ssize_t n = read(0, buffer, kChunk);
+    if (n <= 0) break;
+    QueueChunk(buffer, int(n));
+    total += int(n);
+  }
+  if (!partial.empty()) {
+    QueueLine(std::move(partial));
+    partial.clear();
+  }
+  return true;
+}
+
 }  // namespace
+
+void InstallTerminationHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnTermination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a blocked read returns and sees the request
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+bool TerminationRequested() { return termination_requested != 0; }
 
 int ReadInput(int fd) {
   int result = 0;
-  if (end_of_input) return result;
+  if (CheckTermination() || end_of_input) return result;
   char buffer[kChunk + 1];
   for (;;) {
     ssize_t n = read(fd, buffer, kChunk);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      if (CheckTermination()) return result;
+      continue;
+    }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Someone made the descriptor non-blocking: wait for data instead.
       pollfd p{fd, POLLIN, 0};
       poll(&p, 1, -1);
+      if (CheckTermination()) return result;
       continue;
     }
     if (n <= 0) {
@@ -67,24 +149,13 @@ int ReadInput(int fd) {
       return result;
     }
     buffer[n] = '\0';
-    // Pieces between newlines; an unterminated last piece waits for the
-    // rest of its line in the next chunk.
-    int start = 0;
-    for (int i = 0; i < n; ++i) {
-      if (buffer[i] != '\n') continue;
-      partial.append(buffer + start, size_t(i - start));
-      int signal = QueueLine(std::move(partial));
-      if (signal) result = signal;
-      partial.clear();
-      start = i + 1;
-    }
-    partial.append(buffer + start, size_t(n - start));
+    if (int signal = QueueChunk(buffer, int(n))) result = signal;
     if (buffer[n - 1] == '\n') return result;
   }
 }
 
 int InputAvailable() {
-  if (end_of_input) return 0;
+  if (CheckTermination() || end_of_input) return 0;
   pollfd p{0, POLLIN, 0};
   int r = poll(&p, 1, 0);
   if (r < 0) return errno == EINTR ? 0 : 1;
@@ -93,6 +164,7 @@ int InputAvailable() {
 }
 
 bool CommandQueued() {
+  CheckTermination();
   while (!input_queue.empty() && input_queue.front().kind != LineKind::Command)
     input_queue.pop_front();
   return !input_queue.empty();
@@ -106,6 +178,7 @@ std::optional<std::string> TakeCommandLine() {
 }
 
 std::optional<std::string> NextInputLine() {
+  CheckTermination();
   while (input_queue.empty()) {
     if (end_of_input) return std::nullopt;
     ReadInput(0);
@@ -115,7 +188,7 @@ std::optional<std::string> NextInputLine() {
   return line;
 }
 
-bool InputEnded() { return end_of_input; }
+bool InputEnded() { return CheckTermination() || end_of_input; }
 
 void ResetInput() {
   input_queue.clear();

@@ -3,8 +3,12 @@
 // need the next line (pager, questions, edit mode) to get it.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+
+// Longest line kept; the rest of a longer line is dropped as it is read.
+constexpr size_t kMaxInputLineLength = 511;
 
 // Results of ReadInput: a line "?" (move now) or "." (analysis status) was seen.
 constexpr int INPUT_MOVE_NOW = 1;
@@ -35,6 +39,13 @@ std::optional<std::string> NextInputLine();
 
 // True once read(2) reported the end of standard input.
 bool InputEnded();
+
+// SIGTERM asks for a clean end: the input waiting then is still read and
+// queued, and from then on the input counts as ended, so the running search
+// stops, the queued lines run, and the program ends as "quit" ends it (a
+// second SIGTERM ends it at once).
+void InstallTerminationHandler();
+bool TerminationRequested();
 
 // Empties the queue and forgets the end of input (tests).
 void ResetInput();

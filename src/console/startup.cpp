@@ -31,6 +31,7 @@
 #include "engine/setup.h"
 #include "engine/tablebase.h"
 #include "engine/tt.h"
+#include "input.h"
 #include "numbers.h"
 #include "output.h"
 #include "settings.h"
@@ -393,8 +394,9 @@ void Shutdown() {
 
 int RunProgram(int argc, char** argv) {
   SeedRandom(uint32_t(std::time(nullptr)));
+  // Xboard interfaces send SIGINT on their own: it is ignored.
   std::signal(SIGINT, SIG_IGN);
-  std::signal(SIGTERM, SIG_IGN);
+  InstallTerminationHandler();
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../console/numbers.h"
@@ -22,6 +24,7 @@
 #include "movegen.h"
 #include "notation.h"
 #include "setup.h"
+#include "textlines.h"
 
 namespace {
 
@@ -186,6 +189,9 @@ bool BuildLine(std::FILE* out, const std::string& line, int line_number) {
 
 }  // namespace
 
+// Longest text-book line read; verbose lines of 100 moves stay well below.
+constexpr size_t kMaxBookLineLength = 4095;
+
 bool BuildBook(const char* input_file, const char* output_file) {
   // A directory opens as a stream here but holds no lines.
   struct stat st;
@@ -204,9 +210,16 @@ bool BuildBook(const char* input_file, const char* output_file) {
   Print("\n");
   std::string line;
   int line_number = 0;
-  while (ok && std::getline(in, line)) {
+  bool cut = false;
+  while (ok && ReadBoundedLine(in, line, kMaxBookLineLength, &cut)) {
     ++line_number;
     if (line_number % 500 == 0) Print("%d lines processed...\n", line_number);
+    if (cut) {
+      Print("\nERROR- Line %d is malformed: it is longer than %d characters.", line_number,
+            int(kMaxBookLineLength));
+      Print("\nThis line of play will be excluded from the opening book.\n");
+      continue;
+    }
     if (line.empty() || line[0] == '#') continue;
     ok = BuildLine(out, line, line_number);
   }
@@ -223,8 +236,18 @@ struct BookWriter {
   bool verbose;
   std::string line;
   std::vector<HashKey> keys_on_line;  // positions of the current line, root first
+  // Every path through the book is one line, but books whose lines
+  // transpose into each other have exponentially many paths. Past a bound
+  // on the moves written, linear in the book's size, a line ends at a
+  // position whose moves were written already (by key and side to move), so
+  // that each position is written once more at most. An ordinary book stays
+  // well under the bound (the default book writes about 3.5 moves a book move).
+  std::set<std::pair<HashKey, int>> written;
+  size_t moves_left;
 
   void Emit() {
+    // The line holds about one move per position on it.
+    moves_left -= std::min(moves_left, keys_on_line.size());
     std::fputs(line.c_str(), out);
     std::fputc('\n', out);
   }
@@ -254,6 +277,11 @@ struct BookWriter {
     const HashKey key = KeyOf(*p);
     const BookPositionEntry* e = engine.book->Find(key);
     if (!e || e->moves.empty()) {
+      Emit();
+      return;
+    }
+    const bool first_visit = written.insert({key, int(side)}).second;
+    if (!first_visit && moves_left == 0) {
       Emit();
       return;
     }
@@ -297,7 +325,9 @@ bool WriteBook(const char* output_file, bool verbose) {
   }
   GamePosition root{};
   ReadFen(kInitialFen, root);
-  BookWriter writer{out, verbose, {}, {}};
+  size_t book_moves = 0;
+  for (const BookPositionEntry& e : engine.book->entries) book_moves += e.moves.size();
+  BookWriter writer{out, verbose, {}, {}, {}, 8 * book_moves + 1000};
   writer.Walk(root, WHITE);
   bool ok = !std::ferror(out);
   if (std::fclose(out) != 0) ok = false;

@@ -28,6 +28,8 @@ bool IsWellFormed(Move m) {
   const int to = ToSq(m);
   if (from == to) return false;
   const bool white = ColorOf(m) == WHITE;
+  // The piece field has room for 8 values; only the 6 piece types exist.
+  if (PieceOf(m) > PAWN) return false;
   switch (TypeOf(m)) {
     case NORMAL:
     case CAPTURE:
@@ -42,6 +44,8 @@ bool IsWellFormed(Move m) {
       return white ? (to == from - 9 || to == from - 7) : (from == to - 9 || from == to - 7);
     case PROMOTION:
     case PCAPTURE:
+      // A pawn becomes a queen, rook, bishop or knight, nothing else.
+      if (PieceOf(m) < QUEEN || PieceOf(m) > KNIGHT) return false;
       return white ? (RowOf(from) == 1 && RowOf(to) == 0) : (RowOf(from) == 6 && RowOf(to) == 7);
   }
   return false;

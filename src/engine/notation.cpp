@@ -224,7 +224,18 @@ bool MoveMatchesText(Position& p, Move m, const char* typed) {
     if (std::strcmp(form, typed) == 0) return true;
   }
   WriteCoordinate(m, form);
-  return NormalizedEquals(form, typed);
+  NormalizeMoveText(form);
+  if (std::strcmp(form, typed) == 0) return true;
+  // Interfaces write a bishop promotion in coordinates as "a7a8b"; the
+  // comparison form keeps a lower-case b (a file in SAN), so that form is
+  // compared on its own.
+  const MoveType type = TypeOf(m);
+  if ((type == PROMOTION || type == PCAPTURE) && PieceOf(m) == BISHOP) {
+    const size_t last = std::strlen(form) - 1;
+    form[last] = 'b';
+    return std::strcmp(form, typed) == 0;
+  }
+  return false;
 }
 
 bool ParseMove(const GamePosition& g, Color side, const char* text, Move* out) {

@@ -197,7 +197,7 @@ void SetPollInterval(int64_t nodes, uint32_t centiseconds) {
   engine.poll_interval = uint32_t(std::clamp<int64_t>(interval, 1, 1 << 30));
 }
 
-void PrintStatistics(const SearchResult& r) {
+void PrintStatistics(const SearchResult& r, bool timed) {
   if (engine.analysis_mode) return;
   const int64_t nps = r.time != 0 ? int64_t(r.nodes) * 100 / r.time : 0;
   SetPollInterval(r.nodes, uint32_t(r.time));
@@ -211,8 +211,7 @@ void PrintStatistics(const SearchResult& r) {
           static_cast<unsigned long>(engine.poll_interval));
     Print("\n");
   }
-  if (engine.search_type != SEARCH_FIXED_DEPTH && !engine.infinite &&
-      uint32_t(r.time) > engine.time_per_move + 100) {
+  if (timed && engine.search_type != SEARCH_FIXED_DEPTH && uint32_t(r.time) > engine.time_per_move + 100) {
     Print("\nERROR- Search time was too long: ");
     Print("time: %lu, time/move: %lu", static_cast<unsigned long>(r.time),
           static_cast<unsigned long>(engine.time_per_move));

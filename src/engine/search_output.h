@@ -18,8 +18,10 @@ void Output(bool test, Color side, int depth, const SearchResult& result, int ki
 const char* PVText(int first_move_number, int pv_end, PvEntry* row);
 
 // Statistics after a search (outside analysis mode); also sets the poll
-// interval from the search's speed.
-void PrintStatistics(const SearchResult& result);
+// interval from the search's speed. `timed` says the search ran against the
+// clock at its end (its own move or a ponder hit), which is when its time is
+// checked against the time per move.
+void PrintStatistics(const SearchResult& result, bool timed);
 
 // Sets the input-poll interval from a search's rate: `nodes` in
 // `centiseconds` (nothing when no time passed).

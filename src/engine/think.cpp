@@ -380,6 +380,12 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   for (auto& row : engine.pv) std::fill(std::begin(row), std::end(row), PvEntry{});
   engine.searching = true;
   engine.timed_out = false;
+  // A search without a time limit (pondering) becomes the engine's own at a
+  // ponder hit; a command or a missed prediction that stops it clears the
+  // flag as well, so the flag at the end alone cannot tell the two apart.
+  const bool started_unlimited = engine.infinite;
+  auto own_search = [&] { return analysis || (!engine.infinite && (!started_unlimited || engine.ponder_hit)); };
+  Move line_reply = 0;
   PrepareMoveTime();
   base_time_per_move = engine.time_per_move;
   const uint32_t start = NowCentiseconds();
@@ -498,8 +504,10 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     }
 
     // 6.8 The second move of the line is the move to ponder on, whether or
-    // not the line is shown.
-    engine.predicted_move = result.pv_end >= 2 ? saved[1].move : 0;
+    // not the line is shown. A ponder search's line starts a ply later: its
+    // reply counts only once the search became the engine's own.
+    line_reply = result.pv_end >= 2 ? saved[1].move : 0;
+    if (own_search()) engine.predicted_move = line_reply;
     if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
     // The tables answered the root: deeper iterations would repeat it.
     if (result.status == STATUS_TABLEBASE && !analysis) {
@@ -527,7 +535,9 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       best_move != test_move_list.entry[0].move)
     test_solved = true;
   engine.searching = false;
-  if (!analysis) PrintStatistics(result);
+  // A ponder hit after the last finished iteration: that iteration's reply.
+  if (own_search()) engine.predicted_move = line_reply;
+  if (!analysis) PrintStatistics(result, own_search());
   // After a ponder hit the statistics cover only the time since the hit; the
   // poll interval must come from the whole search's rate.
   if (!analysis && search_start != start) SetPollInterval(st.nodes, NowCentiseconds() - start);
