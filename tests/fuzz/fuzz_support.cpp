@@ -70,7 +70,9 @@ void CheckMoves(const GamePosition& g, const Position& start) {
   Move list[kMaxMoves];
   const int n = GenerateAll(p, side, 0, list);
   const HashKey pawn_key = ComputePawnKey(p.board);
-  int legal = 0;
+  Move legal[kMaxMoves];
+  int legal_count = 0;
+  Move rejected = 0;
   for (int i = 0; i < n; ++i) {
     const Move m = list[i];
     if (!IsWellFormed(m)) Fail("a generated move word is malformed", Describe(g, m));
@@ -88,18 +90,42 @@ void CheckMoves(const GamePosition& g, const Position& start) {
     CheckBuilt(p, g, m, "inconsistent board after unmake");
     if (std::memcmp(p.board, start.board, sizeof p.board) != 0)
       Fail("unmake did not restore the board", Describe(g, m));
-    if (!leaves_king_attacked) {
-      ++legal;
-      if (!IsLegalMoveIn(g, m)) Fail("the legality test rejects a generated legal move", Describe(g, m));
+    if (leaves_king_attacked) {
+      rejected = m;
+    } else {
+      legal[legal_count++] = m;
     }
   }
+  // The seven partial generators split the full list between them.
+  Move part[kMaxMoves];
+  int parts = 0;
+  using Generator = int (*)(const Position&, Color, int, Move*);
+  constexpr Generator kParts[] = {GenerateCaptures,        GenerateQueenPromotionCaptures, GenerateQueenPromotions,
+                                  GenerateUnderPromotionCaptures, GenerateUnderPromotions, GenerateQuiet,
+                                  GenerateCastling};
+  for (Generator generate : kParts) {
+    const int k = generate(p, side, 0, part);
+    for (int i = 0; i < k; ++i)
+      if (std::find(list, list + n, part[i]) == list + n)
+        Fail("a partial generator returns a move the full generator does not", Describe(g, part[i]));
+    parts += k;
+  }
+  if (parts != n) Fail("the partial generators' counts do not add up to the full one", Describe(g, 0));
+  // The legal moves by make-and-test are exactly the filtered generator's;
+  // the game's legality test (one position build each, so it is sampled)
+  // takes a legal move and refuses a move that leaves the king attacked.
   const int counted = GenerateLegal(p, side, 0, list);
-  if (counted != legal) Fail("legal move count differs from the filtered generator", Describe(g, 0));
+  if (counted != legal_count) Fail("legal move count differs from the filtered generator", Describe(g, 0));
   for (int i = 0; i < counted; ++i)
-    if (!IsLegalMoveIn(g, list[i])) Fail("the legality test rejects a legal move", Describe(g, list[i]));
+    if (std::find(legal, legal + legal_count, list[i]) == legal + legal_count)
+      Fail("the filtered generator returns a move that leaves the king attacked", Describe(g, list[i]));
+  if (legal_count && !IsLegalMoveIn(g, legal[legal_count - 1]))
+    Fail("the legality test rejects a legal move", Describe(g, legal[legal_count - 1]));
+  if (rejected && IsLegalMoveIn(g, rejected))
+    Fail("the legality test accepts a move that leaves the king attacked", Describe(g, rejected));
   if (InCheck(p, side)) {
     const EvasionResult e = GenerateEvasions(p, side, 0, list);
-    if (e.count != legal) Fail("check evasions differ from the legal moves", Describe(g, 0));
+    if (e.count != legal_count) Fail("check evasions differ from the legal moves", Describe(g, 0));
     CheckBuilt(p, g, 0, "inconsistent board after the evasion generator");
   }
 }
