@@ -9,7 +9,7 @@
 # Findings (crash-*, timeout-*, leak-*, oom-* files) and each target's log
 # are left in BUILD_DIR/fuzz-runs/<target>/.
 set -u
-build=${1:?usage: fuzz.sh BUILD_DIR [SECONDS_EACH] [PARALLEL]}
+build=$(cd "${1:?usage: fuzz.sh BUILD_DIR [SECONDS_EACH] [PARALLEL]}" && pwd) || exit 2
 seconds=${2:-60}
 parallel=${3:-4}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
