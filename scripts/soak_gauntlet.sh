@@ -139,7 +139,7 @@ while IFS='|' read -r m n o c kind; do
   dir=$work/match$m
   cat "$dir/report.txt"
   summary=$(grep '^games: ' "$dir/result.txt" || echo "games: 0 of $n, score 0.0 (0%), illegal moves 0, time forfeits 0, engines lost 0, unfinished $n")
-  read -r played score ill tf lost unf < <(awk '{ print $2, $6, $10, $13, $16, $18 }' <<<"$summary")
+  read -r played score ill tf lost unf < <(awk '{ print $2 + 0, $6 + 0, $10 + 0, $13 + 0, $16 + 0, $18 + 0 }' <<<"$summary")
   reports=$(cat "$dir"/sanitizer/* 2>/dev/null | grep -c -E 'ERROR: AddressSanitizer|runtime error:|ERROR: LeakSanitizer' || true)
   [ "$reports" -gt 0 ] && echo "  sanitizer reports: $reports (see $dir/sanitizer)"
   hung=0
