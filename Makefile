@@ -1,9 +1,13 @@
 # Two entry points: `make run` builds the optimised engine and starts it at
 # the console; `make test` builds and runs every test, including a sanitizer
-# build. Both first install missing Debian packages.
+# build. Both first install missing Debian packages. `make fuzz` builds the
+# fuzz targets with clang and runs each for FUZZ_SECONDS (FUZZ_JOBS at once).
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+FUZZ_TARGETS = fen_fuzz book_text_fuzz book_file_fuzz config_fuzz console_fuzz xboard_fuzz
 
-.PHONY: run test deps release asan clean
+.PHONY: run test deps release asan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,6 +26,13 @@ run: release
 test: release asan
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+
+fuzz:
+	@scripts/install-deps.sh fuzz
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DTORVO_FUZZ=ON -DTORVO_CHECKS=ON -DTORVO_TESTS=OFF >/dev/null
+	cmake --build build/fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 clean:
 	rm -rf build

@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need and that are
-# missing on this machine (with sudo when not root).
+# missing on this machine (with sudo when not root). Extra groups on the
+# command line add the packages of `make fuzz` (fuzz) and of the soak (soak).
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev gaviotatb libgaviotatb-dev libfathom-dev
           xboard xvfb xauth xfonts-base phalanx chromium zlib1g-dev)
+for group in "$@"; do
+  case $group in
+    fuzz) packages+=(clang libclang-rt-14-dev) ;;
+    soak) packages+=(fairymax) ;;
+    *) echo "unknown package group: $group" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,34 +19,8 @@ fen_file=${4:-}
 mps=40
 tc=0:30
 
-# Openings as moves from the initial position.
-openings=(
-  "e4 e5 Nf3 Nc6 Bb5 a6"
-  "e4 e5 Nf3 Nc6 Bc4 Bc5"
-  "e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6"
-  "e4 c5 Nf3 Nc6 d4 cxd4 Nxd4 g6"
-  "e4 e6 d4 d5 Nc3 Bb4"
-  "e4 c6 d4 d5 e5 Bf5"
-  "e4 d5 exd5 Qxd5 Nc3 Qa5"
-  "e4 d6 d4 Nf6 Nc3 g6"
-  "d4 d5 c4 e6 Nc3 Nf6 Bg5 Be7"
-  "d4 d5 c4 c6 Nf3 Nf6 Nc3 dxc4"
-  "d4 Nf6 c4 g6 Nc3 Bg7 e4 d6"
-  "d4 Nf6 c4 e6 Nc3 Bb4"
-  "d4 Nf6 c4 e6 Nf3 b6"
-  "c4 e5 Nc3 Nf6 g3 d5"
-  "Nf3 d5 g3 Nf6 Bg2 e6"
-  "d4 f5 g3 Nf6 Bg2 g6"
-  "e4 e5 Nf3 Nf6 Nxe5 d6 Nf3 Nxe4"
-  "e4 e5 Nf3 Nc6 d4 exd4 Nxd4"
-  "e4 c5 c3 Nf6 e5 Nd5"
-  "d4 d5 c4 dxc4 e4 e5"
-  "e4 e5 f4 exf4 Nf3 g5"
-  "d4 Nf6 c4 c5 d5 b5"
-  "e4 Nf6 e5 Nd5 d4 d6"
-  "d4 Nf6 Bg5 e6 e4 h6"
-  "e4 e5 Nc3 Nf6 f4 d5"
-)
+# Openings as moves from the initial position, one a line.
+mapfile -t openings < <(grep -v '^\s*\(#\|$\)' "$here/openings.txt")
 
 work=$(mktemp -d /tmp/torvo-soak-XXXXXX)
 echo "soak: $games games, $jobs at a time, $mps moves in $tc, work in $work"

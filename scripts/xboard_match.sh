@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays Torvo against phalanx under the xboard interface on a virtual X
+# Plays Torvo against phalanx (or the engine in $OPPONENT) under the xboard interface on a virtual X
 # display and checks the games xboard saved: every game finished with a
 # proper result, no illegal move, no loss on time, no engine that died or
 # disconnected. Shared by the GUI test (2 games) and the soak (scripts/soak.sh).
@@ -8,6 +8,7 @@
 #                   <increment seconds, -1 for none> <work dir> [fen file]
 #
 # xboard calls the flag: a side whose clock runs out loses on time.
+# OPPONENT, when set, is the opponent's command line (an Xboard engine).
 # With a FEN file (one position a line), each position is played twice with
 # the colours exchanged: games 1 and 2 from line 1, games 3 and 4 from line 2. Prints one line per game and a
 # summary; the exit status is 0 only when every game passed.
@@ -21,7 +22,8 @@ inc=$5
 work=$6
 fens=${7:-}
 
-for tool in /usr/games/xboard /usr/games/phalanx xvfb-run; do
+opponent=${OPPONENT:-/usr/games/phalanx -l-}
+for tool in /usr/games/xboard "${opponent%% *}" xvfb-run; do
   if ! command -v "$tool" >/dev/null; then
     echo "missing $tool (scripts/install-deps.sh installs it)"
     exit 1
@@ -29,8 +31,8 @@ for tool in /usr/games/xboard /usr/games/phalanx xvfb-run; do
 done
 
 [ -n "$work" ] || exit 2
-rm -rf "$work/home" "$work/torvo" "$work/phalanx"
-mkdir -p "$work/home" "$work/torvo" "$work/phalanx"
+rm -rf "$work/home" "$work/torvo" "$work/opponent"
+mkdir -p "$work/home" "$work/torvo" "$work/opponent"
 pgn="$work/games.pgn"
 rm -f "$pgn"
 
@@ -48,7 +50,7 @@ fi
 # A bound on the whole match: per game twice what the two clocks give over
 # three periods or 120 increments, plus start-up.
 base=$(( 10#${tc%%:*} * 60 + 10#${tc##*:} ))
-per_move=$(( inc > 0 ? inc : 0 ))
+per_move=$(awk -v i="$inc" 'BEGIN { print (i > 0) ? int(i + 0.999) : 0 }')
 seconds_per_game=$(( 2 * 2 * (3 * base + 120 * per_move) ))
 bound=$(( games * seconds_per_game + 120 ))
 
@@ -57,7 +59,7 @@ bound=$(( games * seconds_per_game + 120 ))
 HOME="$work/home" timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" \
   /usr/games/xboard \
   -fcp "$engine_command" -fd "$work/torvo" \
-  -scp "/usr/games/phalanx -l-" -sd "$work/phalanx" \
+  -scp "$opponent" -sd "$work/opponent" \
   -matchMode true -matchGames "$games" \
   -mps "$mps" -tc "$tc" -inc "$inc" -autoCallFlag true \
   "${position_args[@]}" \

@@ -159,9 +159,16 @@ TEST(FenWriter, RoundTrips) {
   for (const char* text : texts) EXPECT_EQ(WriteFen(Game(text)), text);
   // Accepted variants are written in the standard form.
   EXPECT_EQ(WriteFen(Game("4k3/32/8/8/4K3 W - E6 5 12")), "4k3/8/8/8/8/8/8/4K3 w - e6 5 12");
-  // Clocks out of range are left out.
+  // A half-move clock out of range is left out, and the move number with it.
   GamePosition g = Game("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
   g.fifty = 100;
   g.fullmove = 1000;
   EXPECT_EQ(WriteFen(g), "4k3/8/8/8/8/8/8/4K3 w - -");
+  // Any move number the reader takes is written, so the text reads back.
+  for (const char* text : {"4k3/8/8/8/8/8/8/4K3 w - - 0 1000", "4k3/8/8/8/8/8/8/4K3 b - - 12 2147483647"}) {
+    const std::string written = WriteFen(Game(text));
+    EXPECT_EQ(written, text);
+    GamePosition again;
+    EXPECT_EQ(ReadFen(written.c_str(), again), 0) << written;
+  }
 }

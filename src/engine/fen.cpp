@@ -265,12 +265,16 @@ std::string WriteFen(const GamePosition& g) {
   }
   fen += ' ';
   fen += g.ep_square > 0 && g.ep_square < 64 ? kSquareName[g.ep_square] : "-";
-  char number[8];
-  if (g.fifty >= 0 && g.fifty <= 99) {
+  // The move number is written at any size the reader takes, so that every
+  // accepted position reads back; it follows the half-move clock only, so
+  // that a clock left out does not shift the fields.
+  char number[16];
+  const bool fifty_written = g.fifty >= 0 && g.fifty <= 99;
+  if (fifty_written) {
     std::snprintf(number, sizeof number, " %d", g.fifty);
     fen += number;
   }
-  if (g.fullmove >= 1 && g.fullmove <= 999) {
+  if (fifty_written && g.fullmove >= 1) {
     std::snprintf(number, sizeof number, " %d", g.fullmove);
     fen += number;
   }

@@ -1,0 +1,36 @@
+// Fuzz target: a text book. The builder must turn any text into a file of
+// whole records that the loader takes back, and the book built must walk
+// safely from the initial position.
+#include <sys/stat.h>
+
+#include "engine/book.h"
+#include "fuzz_support.h"
+
+namespace {
+
+// Lines without a length limit are a known fault mended elsewhere; inputs
+// stay below this size until then.
+constexpr size_t kMaxInput = 4096;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::StartEngine();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  const std::string text = fuzz::WriteScratchFile("book.txt", data, size);
+  const std::string binary = fuzz::ScratchPath("book.bin");
+  if (!BuildBook(text.c_str(), binary.c_str())) fuzz::Fail("building a book from text failed", text);
+  struct stat st;
+  if (stat(binary.c_str(), &st) != 0) fuzz::Fail("the built book is missing", binary);
+  if (st.st_size < off_t(sizeof kBookSignature) || (st.st_size - sizeof kBookSignature) % kBookRecordSize != 0)
+    fuzz::Fail("the built book holds a partial record", std::to_string(st.st_size) + " bytes");
+  if (!LoadBook(binary.c_str())) fuzz::Fail("the built book does not load", binary);
+  fuzz::CheckBookFromStart(40);
+  ReleaseBook();
+  std::remove(binary.c_str());
+  return 0;
+}
