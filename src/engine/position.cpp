@@ -448,6 +448,10 @@ void UpdateKeysForMove(const Position& p, int ply, Move m, HashKey& key, HashKey
   pawn_key = UpdatePawnKey(pawn_key, m);
 }
 
+HashKey GuessKeyAfter(const Position& p, int ply, HashKey key, Move m) {
+  return UpdateKey(key ^ EpKey(p.ep_state[ply]), m);
+}
+
 void PrintBoard(const uint32_t board[64]) {
   static const char* const kCell[16] = {"K ", "Q ", "R ", "B ", "N ", "P ", "X ", ". ",
                                         "k ", "q ", "r ", "b ", "n ", "p ", "X ", "X "};

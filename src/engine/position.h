@@ -91,6 +91,11 @@ HashKey UpdatePawnKey(HashKey key, Move m);
 // The full incremental step after Make(p, ply, m): rights and en passant
 // changes between ply and ply + 1, then UpdateKey; and the pawn key.
 void UpdateKeysForMove(const Position& p, int ply, Move m, HashKey& key, HashKey& pawn_key);
+// The main key after m, guessed before Make(p, ply, m): the men's changes and
+// the en passant state cleared, castling rights unchanged. Exact for every
+// move that neither makes an en passant target nor touches castling rights;
+// good enough to start loading the child's table entries early.
+HashKey GuessKeyAfter(const Position& p, int ply, HashKey key, Move m);
 
 // En passant state byte <-> target square.
 int EpStateFromSquare(int sq);
