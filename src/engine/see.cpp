@@ -56,7 +56,7 @@ int RunExchange(const Position& p, int target, Color side, int from, Bitboard at
     gain[n] = kCodeValue[p.board[from]] - gain[n - 1];
     int d = direction[target][from];
     if (d >= 0) {
-      Bitboard behind = RayAttacks(p, d, from);
+      Bitboard behind = DirectRayAttacks(p, d, from);
       if (d < 4)
         attackers |= behind & (p.bishops_queens_bb[WHITE] | p.bishops_queens_bb[BLACK]);
       else
@@ -80,8 +80,7 @@ Score See(const Position& p, Color side, Move m) {
   if (type != NORMAL && type != PAWN_JUMP && type != CAPTURE) return 0;
   int target = ToSq(m);
   int from = FromSq(m);
-  Bitboard attackers =
-      Attackers(p, WHITE, target) | Attackers(p, BLACK, target) | SquareBB(from);
+  Bitboard attackers = AttackersOfBoth(p, target) | SquareBB(from);
   see_gain[0] = kCodeValue[p.board[target]];
   return RunExchange(p, target, side, from, attackers, see_gain);
 }
