@@ -8,9 +8,9 @@ JOBS ?= $(shell nproc)
 deps:
 	@scripts/install-deps.sh
 
+# The optimised build is compiled with a profile its own benchmarks trained.
 release: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build build/release -j $(JOBS)
+	scripts/build-release.sh $(JOBS)
 
 asan: deps
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVO_SANITIZE=ON -DTORVO_CHECKS=ON >/dev/null
