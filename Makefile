@@ -8,9 +8,11 @@ JOBS ?= $(shell nproc)
 deps:
 	@scripts/install-deps.sh
 
-# The optimised build is compiled with a profile its own benchmarks trained.
+# Plain optimised build; scripts/build-release.sh builds it with a profile
+# its own benchmarks trained instead (TORVO_PROFILE is cleared here).
 release: deps
-	scripts/build-release.sh $(JOBS)
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTORVO_PROFILE= >/dev/null
+	cmake --build build/release -j $(JOBS)
 
 asan: deps
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVO_SANITIZE=ON -DTORVO_CHECKS=ON >/dev/null

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The optimised build, trained by its own benchmarks: an instrumented build
+# An optimised build trained by its own benchmarks (not used by make): an instrumented build
 # (build/profile-train) searches the bench positions and counts perft, which
 # writes the profile (build/profile); the release build (build/release) is then
 # compiled with it. The instrumented build and the profile are redone only when
