@@ -491,11 +491,11 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     engine.predicted_move = result.pv_end >= 2 ? saved[1].move : 0;
     if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
 
-    // 6.9 Out of time.
+    // 6.9 Out of time, or too little left for another iteration to finish.
     ++n;
     window_active = true;
     if (!engine.infinite && !analysis && !failed_low && engine.search_type != SEARCH_FIXED_DEPTH &&
-        NowCentiseconds() - search_start > engine.time_per_move)
+        !MayStartIteration(NowCentiseconds() - search_start))
       break;
   }
 
