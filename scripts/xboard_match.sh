@@ -7,7 +7,8 @@
 #   xboard_match.sh <torvo binary> <games> <moves per control> <minutes:seconds>
 #                   <increment seconds, -1 for none> <work dir> [fen file]
 #
-# xboard calls the flag: a side whose clock runs out loses on time.
+# xboard calls the flag: a side whose clock runs out loses on time. Both
+# engines ponder unless XBOARD_MATCH_PONDER=0 (then each match needs one core).
 # With a FEN file (one position a line), each position is played twice with
 # the colours exchanged: games 1 and 2 from line 1, games 3 and 4 from line 2. Prints one line per game and a
 # summary; the exit status is 0 only when every game passed.
@@ -20,6 +21,8 @@ tc=$4
 inc=$5
 work=$6
 fens=${7:-}
+ponder=true
+[ "${XBOARD_MATCH_PONDER:-1}" = 0 ] && ponder=false
 
 for tool in /usr/games/xboard /usr/games/phalanx xvfb-run; do
   if ! command -v "$tool" >/dev/null; then
@@ -58,7 +61,7 @@ HOME="$work/home" timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" 
   /usr/games/xboard \
   -fcp "$engine_command" -fd "$work/torvo" \
   -scp "/usr/games/phalanx -l-" -sd "$work/phalanx" \
-  -matchMode true -matchGames "$games" \
+  -matchMode true -matchGames "$games" -ponderNextMove "$ponder" \
   -mps "$mps" -tc "$tc" -inc "$inc" -autoCallFlag true \
   "${position_args[@]}" \
   -saveGameFile "$pgn" \
