@@ -87,7 +87,7 @@ int Spawn(const Options& o, const std::string& scratch, int* in_fd, int* out_fd,
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    execve(TORVO_BINARY, argv.data(), envp.data());
+    execve(o.binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);

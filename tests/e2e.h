@@ -16,6 +16,7 @@ namespace e2e {
 struct Options {
   std::vector<std::string> args;  // after argv[0]
   std::string argv0 = "torvo";    // the program path as the program sees it
+  std::string binary = TORVO_BINARY;  // the program run (another of ours, such as the referee)
   // The child starts from a bare environment: PATH, sanitizer settings and
   // HOME = {scratch}/home (an empty directory). Entries here are added or
   // override; names in `unset` are removed.
