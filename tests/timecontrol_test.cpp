@@ -2,6 +2,7 @@
 // extension, clock charging, and the time-control commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,39 @@ TEST(TimeControl, WholeGamesKeepTheClockAndSpendIt) {
       if (period_ends) {
         clock += base;
         available = clock;
+      }
+    }
+  }
+  ResetFrontEnd();
+}
+
+// An interface that counts the periods from another move than the engine's
+// record (the move number of a position it set up): once the first period
+// is refilled, the engine counts the moves left as the interface does.
+TEST(TimeControl, PeriodsFollowTheClockOfTheInterface) {
+  for (int first_period : {35, 45}) {
+    SCOPED_TRACE(first_period);
+    ResetFrontEnd();
+    RunCommand(LevelCommand, "level 40 0:15 0");
+    uint64_t clock = 1500;
+    int period_end = first_period;
+    for (int move = 1; move <= 120; ++move) {
+      engine.current_pos = 2 * (move - 1);
+      engine.clock[engine.engine_clock] = uint32_t(clock);
+      testing::internal::CaptureStdout();
+      PrepareMoveTime();
+      const std::string out = testing::internal::GetCapturedStdout();
+      const size_t at = out.find("Moves left in time control= ");
+      ASSERT_NE(at, std::string::npos) << out;
+      const int engine_count = std::atoi(out.c_str() + at + 28);
+      if (move > first_period) {
+        EXPECT_EQ(engine_count, period_end - move + 1) << "move " << move;
+      }
+      ASSERT_LT(engine.time_per_move, clock) << "lost on time at move " << move;
+      clock -= engine.time_per_move;
+      if (move == period_end) {
+        clock += 1500;
+        period_end += 40;
       }
     }
   }

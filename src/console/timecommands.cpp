@@ -219,6 +219,7 @@ int LevelCommand(int argc, char** argv) {
   }
   engine.increment = *increment;
   engine.base_time = base;
+  ResetPeriodCount();
   engine.clock[WHITE] = base;
   engine.clock[BLACK] = base;
   return ST_READY;

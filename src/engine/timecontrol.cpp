@@ -22,15 +22,37 @@ uint32_t EngineClock() { return engine.clock[engine.engine_clock]; }
 
 int CurrentMoveNumber() { return engine.current_pos / 2 + 1; }
 
+// The move that began the current period. Periods are counted from move 1
+// of the game record, but an interface may count them from another move (the
+// move number of a position it set up): a clock that grew by more than the
+// increment since the engine's previous move shows that a period began.
+struct PeriodTracker {
+  int origin = 1;
+  int move = 0, previous_move = 0;  // the move of the last computation, and the one before
+  uint32_t clock = 0, previous_clock = 0;
+
+  void Note(int n, uint32_t remaining) {
+    if (n < origin) origin = 1;  // a new game
+    if (n != move) {
+      previous_move = move;
+      previous_clock = clock;
+      move = n;
+    }
+    clock = remaining;
+    const uint64_t expected = uint64_t(previous_clock) + engine.increment + engine.base_time / 2;
+    if (n == previous_move + 1 && remaining > expected) origin = n;
+  }
+};
+PeriodTracker period;
+
 // Moves until the clock gains a new period, this one included (1 to m), or 0
 // when no period ends.
 int MovesToGo() {
   if (engine.search_type != SEARCH_CONVENTIONAL) return 0;
   const int m = engine.moves_per_control;
   if (m <= 0) return 0;
-  int into = CurrentMoveNumber() % m;
-  if (into == 0) into = m;
-  return m - into + 1;
+  const int n = CurrentMoveNumber();
+  return m - (n - period.origin) % m;
 }
 
 // The most one move may take: a share of the clock, and never so much that
@@ -107,6 +129,7 @@ void PrepareMoveTime() {
       break;
     case SEARCH_CONVENTIONAL: {
       const uint32_t remaining = EngineClock();
+      period.Note(CurrentMoveNumber(), remaining);
       int moves_to_go = MovesToGo();
       if (engine.increment == 0)
         Print("\nConventional time control (no increment)");
@@ -179,6 +202,8 @@ void ChargeOpponentClock(uint32_t elapsed) {
   bool new_period = m > 0 && n >= m && n % m == 0;
   Charge(engine.opponent_clock, elapsed, new_period);
 }
+
+void ResetPeriodCount() { period = PeriodTracker{}; }
 
 void AssignClocks(int engine_side) {
   engine.engine_clock = engine_side;

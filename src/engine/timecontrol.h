@@ -65,5 +65,8 @@ bool MayStartIteration(uint32_t elapsed);
 void ChargeEngineClock(uint32_t elapsed);
 void ChargeOpponentClock(uint32_t elapsed);
 
+// Counts control periods from move 1 again (a new control).
+void ResetPeriodCount();
+
 // Gives the engine the clock of `side` and the opponent the other one.
 void AssignClocks(int engine_side);
