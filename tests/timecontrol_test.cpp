@@ -58,23 +58,23 @@ TEST(TimeControl, TimePerMove) {
     const char* message;  // a piece of what is printed
   } cases[] = {
       // 40 moves in 5 minutes, move 1: the clock less each move's overhead
-      // over 40 moves.
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 748,
+      // over 40 moves, raised by a third (748 * 1.33).
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 994,
        "\nConventional time control (no increment)\nEngine time: 30000, Moves left in time control= 40"},
       // Move 40, the last of the period: half of the clock at most.
       {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 78}, 0, 15000,
-       "\nTime/move greater than 1/2 of all available time (299.98)--- scaling back time to 150 seconds"},
+       "\nTime/move greater than 1/2 of all available time (398.97)--- scaling back time to 150 seconds"},
       // Move 41 starts the next period: 40 moves left again.
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 748, "Moves left in time control= 40"},
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 994, "Moves left in time control= 40"},
       // 40 moves in 15 seconds: no half-second floor that would spend 20 s.
-      {{SEARCH_CONVENTIONAL, 1500, 1500, 40, 0, 0}, 0, 35, "\nTime/Move= 0.35 seconds\n"},
-      {{SEARCH_CONVENTIONAL, 300, 0, 40, 0, 0}, 0, 5, "Moves left in time control= 40"},
+      {{SEARCH_CONVENTIONAL, 1500, 1500, 40, 0, 0}, 0, 46, "\nTime/Move= 0.46 seconds\n"},
+      {{SEARCH_CONVENTIONAL, 300, 0, 40, 0, 0}, 0, 6, "Moves left in time control= 40"},
       // Too little for the moves to come: the least time a search may have.
       {{SEARCH_CONVENTIONAL, 30, 0, 40, 0, 0}, 0, 1, "\nTime/Move= 0.01 seconds\n"},
       // No moves per control: reported, one move assumed.
       {{SEARCH_CONVENTIONAL, 30000, 0, 0, 0, 0}, 0, 15000, "\nERROR- moves left in time control == 0"},
       // 40 moves in 5 minutes plus 2 s a move: the 39 later increments count.
-      {{SEARCH_CONVENTIONAL, 30000, 0, 40, 200, 0}, 0, 943,
+      {{SEARCH_CONVENTIONAL, 30000, 0, 40, 200, 0}, 0, 1254,
        "\nConventional time control (increment 2 seconds)"},
       // 300 s + 3 s at move 1: 50 moves expected, (30000 + 49 * 300 - 100) / 50.
       {{SEARCH_INCREMENT, 30000, 29000, 40, 300, 0}, 0, 892, "\n timeN= 30000\notimeN= 29000\n"},

@@ -56,10 +56,11 @@ int MovesToGo() {
 }
 
 // The most one move may take: a share of the clock, and never so much that
-// the moves before the clock is refilled (or the next kReserveMoves moves)
-// could not each have kMinMoveTime beyond what the increment gives back.
+// the moves before the clock is refilled (or, when no period ends, the next
+// kReserveMoves moves) could not each have kMinMoveTime beyond what the
+// increment gives back.
 uint32_t MoveTimeLimit(uint32_t remaining, uint32_t increment, int moves_to_go) {
-  const int later_moves = moves_to_go > 0 ? std::min(moves_to_go - 1, kReserveMoves) : kReserveMoves;
+  const int later_moves = moves_to_go > 0 ? moves_to_go - 1 : kReserveMoves;
   const uint64_t shortfall = increment >= kMinMoveTime ? 0 : kMinMoveTime - increment;
   const uint64_t reserve = uint64_t(later_moves) * shortfall + kMoveOverhead;
   const uint64_t room = remaining > reserve ? remaining - reserve : 0;
@@ -113,7 +114,8 @@ MoveTime AllocateMoveTime(uint32_t remaining, uint32_t increment, int moves_to_g
   const int moves = moves_to_go > 0 ? moves_to_go : EstimatedMovesLeft(move_number);
   const uint64_t coming = uint64_t(remaining) + uint64_t(increment) * uint64_t(moves - 1);
   const uint64_t overhead = uint64_t(kMoveOverhead) * uint64_t(moves);
-  const uint64_t share = coming > overhead ? (coming - overhead) / uint64_t(moves) : 0;
+  uint64_t share = coming > overhead ? (coming - overhead) / uint64_t(moves) : 0;
+  if (moves_to_go > 0) share = share * kPeriodTargetPercent / 100;
   MoveTime result;
   result.limit = MoveTimeLimit(remaining, increment, moves_to_go);
   result.target = uint32_t(std::min<uint64_t>(share, 0xffffffffu));

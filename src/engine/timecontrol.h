@@ -19,8 +19,9 @@ extern uint32_t base_time_per_move;
 constexpr uint32_t kMoveOverhead = 2;
 // A move never takes more than this share of the clock.
 constexpr uint32_t kClockShareDivisor = 2;
-// The least time a later move needs; the limit keeps it on the clock for up
-// to kReserveMoves moves when the increment does not cover it.
+// The least time a later move needs; the limit keeps it on the clock for the
+// rest of the period, or for kReserveMoves moves when no period ends, where
+// the increment does not cover it.
 constexpr uint32_t kMinMoveTime = 5;
 constexpr int kReserveMoves = 10;
 // Moves still to play when no control period ends (sudden death and
@@ -28,6 +29,10 @@ constexpr int kReserveMoves = 10;
 // never fewer than kMinMovesLeft.
 constexpr int kMovesLeftAtStart = 50;
 constexpr int kMinMovesLeft = 25;
+// Within a control period the target is raised by this percentage: a search
+// stops after the iteration that passes half its time, so it uses about three
+// quarters of the target, and what it saves is lost at the period's end.
+constexpr uint32_t kPeriodTargetPercent = 133;
 // Under a clock, no new iteration starts once this share of the move's time
 // (in percent) is used: the next iteration would rarely finish in the rest.
 constexpr uint32_t kIterationStartPercent = 50;
