@@ -78,7 +78,7 @@ e2e::Result RunReferee(std::vector<std::string> args, const std::map<std::string
 
 TEST(RefereeSession, SpeaksEachEnginesMoveFormAndAdjudicatesMate) {
   const e2e::Result r = RunReferee(
-      {"play", "--engine1", Scripted("usermove=1 san=0", "play", "white.log", "f2f3 g2g4"), "--engine2",
+      {"play", "--engine1", Scripted("usermove=1 san=0 ping=1", "play", "white.log", "f2f3 g2g4"), "--engine2",
        Scripted("san=1", "play", "black.log", "e5 Qh4#"), "--openings", "{scratch}/openings.txt", "--tc", "40/10",
        "--games", "1", "--pgn", "{scratch}/games.pgn"},
       {{"engine.sh", kScriptedEngine}, {"openings.txt", kInitialFenLine}});
@@ -99,6 +99,8 @@ TEST(RefereeSession, SpeaksEachEnginesMoveFormAndAdjudicatesMate) {
   const std::string white = r.files.at("white.log"), black = r.files.at("black.log");
   EXPECT_NE(white.find("level 40 0:10 0\n"), std::string::npos) << white;
   EXPECT_NE(white.find("\nusermove e7e5\n"), std::string::npos) << white;
+  EXPECT_NE(white.find("\nping 1\n"), std::string::npos) << white;
+  EXPECT_EQ(black.find("ping"), std::string::npos) << black;
   EXPECT_NE(white.find("\ntime 1000\notim 1000\ngo\n"), std::string::npos) << white;
   EXPECT_NE(black.find("\nf3\n"), std::string::npos) << black;
   EXPECT_NE(black.find("\ng4\n"), std::string::npos) << black;

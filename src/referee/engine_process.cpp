@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -136,6 +137,24 @@ void EngineProcess::Kill() {
   if (out_fd_ >= 0) close(out_fd_);
   in_fd_ = out_fd_ = -1;
   pid_ = -1;
+}
+
+int64_t EngineProcess::CpuMs() const {
+  if (pid_ <= 0) return -1;
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/stat").c_str(), "r");
+  if (!f) return -1;
+  char text[1024];
+  const size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  text[n] = '\0';
+  // Fields 14 and 15 (user and system time in clock ticks) follow the
+  // command name, which is in parentheses and may hold blanks.
+  const char* p = std::strrchr(text, ')');
+  if (!p) return -1;
+  unsigned long long utime = 0, stime = 0;
+  if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return -1;
+  const long ticks = sysconf(_SC_CLK_TCK);
+  return ticks > 0 ? int64_t((utime + stime) * 1000 / (unsigned long long)ticks) : -1;
 }
 
 std::string EngineProcess::ExitDescription() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace referee {
@@ -33,6 +34,10 @@ class EngineProcess {
   void Stop(int grace_ms = 500);
   // Kills the engine at once (it hangs).
   void Kill();
+
+  // Processor time the engine has used so far (user and system, from
+  // /proc), or -1 when unknown. Tells a slow engine from a busy machine.
+  int64_t CpuMs() const;
 
   // After kEnd: how the process ended ("exit status 1", "signal 11"), once
   // it has been reaped.

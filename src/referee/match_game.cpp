@@ -184,6 +184,7 @@ bool EngineSlot::Ready(int timeout_ms) {
   }
   usermove = false;
   san = false;
+  ping = false;
   process.Send("xboard");
   process.Send("protover 2");
   // An engine that announces features is waited for until "done=1" (or the
@@ -215,6 +216,7 @@ bool EngineSlot::Ready(int timeout_ms) {
     for (const std::string& w : Words(line)) {
       if (w == "usermove=1") usermove = true;
       if (w == "san=1") san = true;
+      if (w == "ping=1") ping = true;
       if (w == "done=1") return true;
     }
   }
@@ -262,18 +264,20 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     }
     known_plies[side_engine[colour]] = board.OpeningPlies();
     // Everything the engine printed before the pong belongs to earlier games.
-    const int ping = ++e.ping;
-    e.process.Send("ping " + std::to_string(ping));
+    if (!e.ping) continue;
+    const std::string pong = "pong " + std::to_string(++e.pings_sent);
+    e.process.Send("ping " + std::to_string(e.pings_sent));
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(settings.start_timeout_ms);
     std::string line;
     for (;;) {
       const auto status = e.process.ReadLine(&line, deadline);
       if (status == EngineProcess::ReadStatus::kLine) {
-        if (line == "pong " + std::to_string(ping)) break;
+        if (line == pong) break;
         continue;
       }
-      const std::string what = status == EngineProcess::ReadStatus::kEnd ? "crashed (" + e.process.ExitDescription() + ")"
-                                                                         : "did not answer ping";
+      const std::string what = status == EngineProcess::ReadStatus::kEnd
+                                   ? "crashed (" + e.process.ExitDescription() + ")"
+                                   : "did not answer ping";
       finish(loss_of(colour), e.name + " " + what + " before the game", "abandoned", "crash:" + e.name + ":set-up");
       e.process.Kill();
       break;
@@ -329,9 +333,9 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     }
     known_plies[index] = board.Plies() + 1;
 
+    const int64_t cpu_before = e.process.CpuMs();
     const auto start = SteadyClock::now();
     const int64_t allowed_ms = timed ? clock.remaining_ms : control.per_move_ms;
-    // Under a fixed time per move the clock shows what was left of the move's time.
     const auto hang_deadline = start + std::chrono::milliseconds(allowed_ms + settings.margin_ms + settings.hang_ms);
     std::string move_text, line;
     while (r.result.empty() && move_text.empty()) {
@@ -373,8 +377,12 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
     const int64_t elapsed_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start).count();
     if (elapsed_ms > allowed_ms + settings.margin_ms) {
+      const int64_t cpu_after = e.process.CpuMs();
+      const std::string cpu = cpu_before >= 0 && cpu_after >= 0
+                                  ? "; it used " + std::to_string(cpu_after - cpu_before) + " ms of processor time"
+                                  : "";
       finish(loss_of(colour),
-             e.name + " lost on time (over by " + std::to_string(elapsed_ms - allowed_ms) + " ms)",
+             e.name + " lost on time (over by " + std::to_string(elapsed_ms - allowed_ms) + " ms" + cpu + ")",
              "time forfeit", "time-loss:" + e.name + ":+" + std::to_string(elapsed_ms - allowed_ms) + "ms");
       break;
     }
@@ -384,6 +392,7 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
       break;
     }
     if (!timed) {
+      // Under a fixed time per move the least clock is the least time left of a move.
       clock.lowest_ms = std::min(clock.lowest_ms, control.per_move_ms - elapsed_ms);
     } else {
       clock.remaining_ms -= elapsed_ms;

@@ -32,7 +32,8 @@ struct EngineSlot {
   EngineProcess process;
   bool usermove = false;  // moves are sent as "usermove ..."
   bool san = false;       // moves are sent in SAN, else in coordinates
-  int ping = 0;
+  bool ping = false;      // answers "ping" (synchronises before each game)
+  int pings_sent = 0;
   std::string log;        // what went wrong at start-up
   // Starts the engine (if not running) and negotiates the protocol.
   bool Ready(int timeout_ms);
