@@ -51,8 +51,8 @@ int MovesToGo() {
   if (engine.search_type != SEARCH_CONVENTIONAL) return 0;
   const int m = engine.moves_per_control;
   if (m <= 0) return 0;
-  const int n = CurrentMoveNumber();
-  return m - (n - period.origin) % m;
+  const int into = (CurrentMoveNumber() - period.origin) % m;
+  return m - (into < 0 ? into + m : into);
 }
 
 // The most one move may take: a share of the clock, and never so much that
