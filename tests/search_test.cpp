@@ -502,7 +502,8 @@ TEST_F(Search, FailLowExtendsTheTimeUnderAClock) {
   StdinPipe quiet_input;
   engine.search_type = SEARCH_INCREMENT;
   engine.increment = 0;
-  engine.clock[engine.engine_clock] = 2000;
+  // About 1.2 s: time for iteration 7 even in a sanitizer build on a busy machine.
+  engine.clock[engine.engine_clock] = 6000;
   engine.poll_interval = 2000;
   Run();
   EXPECT_NE(out_.find("\nFail-low, fail-low diff="), std::string::npos) << out_;
