@@ -6,7 +6,8 @@
 #
 #   scripts/soak.sh [torvo binary] [games] [parallel matches] [fen file]
 #
-# Defaults: build/release/torvo, 50 games, a third of the cores. Without a
+# Defaults: build/release/torvo, 50 games, a third of the cores; SOAK_MPS and
+# SOAK_TC set another control (for example 40 and 0:15). Without a
 # FEN file the openings below are used (made into positions by Torvo
 # itself); a FEN file, one position a line, replaces them.
 set -uo pipefail
@@ -16,8 +17,8 @@ torvo=$(readlink -f "${1:-$here/../build/release/torvo}")
 games=${2:-50}
 jobs=${3:-$(( $(nproc) / 3 > 0 ? $(nproc) / 3 : 1 ))}
 fen_file=${4:-}
-mps=40
-tc=0:30
+mps=${SOAK_MPS:-40}
+tc=${SOAK_TC:-0:30}
 
 # Openings as moves from the initial position, one a line.
 mapfile -t openings < <(grep -v '^\s*\(#\|$\)' "$here/openings.txt")

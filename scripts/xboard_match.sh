@@ -9,6 +9,7 @@
 #
 # xboard calls the flag: a side whose clock runs out loses on time.
 # OPPONENT, when set, is the opponent's command line (an Xboard engine).
+# Both engines ponder unless XBOARD_MATCH_PONDER=0 (then each match needs one core).
 # With a FEN file (one position a line), each position is played twice with
 # the colours exchanged: games 1 and 2 from line 1, games 3 and 4 from line 2. Prints one line per game and a
 # summary; the exit status is 0 only when every game passed.
@@ -21,6 +22,8 @@ tc=$4
 inc=$5
 work=$6
 fens=${7:-}
+ponder=true
+[ "${XBOARD_MATCH_PONDER:-1}" = 0 ] && ponder=false
 
 opponent=${OPPONENT:-/usr/games/phalanx -l-}
 for tool in /usr/games/xboard "${opponent%% *}" xvfb-run; do
@@ -60,7 +63,7 @@ HOME="$work/home" timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" 
   /usr/games/xboard \
   -fcp "$engine_command" -fd "$work/torvo" \
   -scp "$opponent" -sd "$work/opponent" \
-  -matchMode true -matchGames "$games" \
+  -matchMode true -matchGames "$games" -ponderNextMove "$ponder" \
   -mps "$mps" -tc "$tc" -inc "$inc" -autoCallFlag true \
   "${position_args[@]}" \
   -saveGameFile "$pgn" \

@@ -290,7 +290,10 @@ constexpr const char* kLevelHelp[] = {
     "  level 40 0:30 0 40 moves in 30 seconds",
     "  level 0 5 3     5 minutes for the game, 3 seconds increment",
     "  level 0 :15 30  15 seconds for the game, 30 seconds increment",
-    "  <t> is minutes, minutes:seconds or :seconds; <inc> is seconds."
+    "  level 0 0:15 0.1 15 seconds for the game, 0.1 seconds increment",
+    "  level 40 5 2    40 moves in 5 minutes, 2 seconds increment",
+    "  <t> is minutes, minutes:seconds or :seconds; <inc> is seconds, with",
+    "  an optional decimal fraction."
 };
 constexpr const char* kStHelp[] = {
     "st <seconds/move>",

@@ -515,11 +515,11 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       break;
     }
 
-    // 6.9 Out of time.
+    // 6.9 Out of time, or too little left for another iteration to finish.
     ++n;
     window_active = true;
     if (!engine.infinite && !analysis && !failed_low && engine.search_type != SEARCH_FIXED_DEPTH &&
-        NowCentiseconds() - search_start > engine.time_per_move)
+        !MayStartIteration(NowCentiseconds() - search_start))
       break;
   }
 
