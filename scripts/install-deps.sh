@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev gaviotatb libgaviotatb-dev
-          xboard xvfb xauth xfonts-base phalanx)
+          xboard xvfb xauth xfonts-base phalanx polyglot)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 #include "perft_commands.h"
 #include "position_commands.h"
 #include "see_commands.h"
+#include "uci.h"
 #include "xboard.h"
 
 namespace {
@@ -216,6 +217,13 @@ constexpr const char* kXboardHelp[] = {
     "",
     "  Switches to Xboard mode: console messages go only to the log and",
     "  the engine talks the Xboard protocol on its output."
+};
+constexpr const char* kUciHelp[] = {
+    "uci",
+    "",
+    "  Switches to UCI mode for the rest of the run: console messages go",
+    "  only to the log, the engine answers with its name, its options and",
+    "  \"uciok\", and every later line is read as a UCI command."
 };
 constexpr const char* kNewHelp[] = {
     "new",
@@ -574,6 +582,8 @@ constexpr const char* kGeneralHelp[] = {
     "  time <N> ............................ Sets the engine's clock in",
     "                                        centiseconds.",
     "",
+    "  uci ................................. Switches to the UCI protocol.",
+    "",
     "  undo ................................ Same as takeback.",
     "",
     "  white ............................... Makes White the side to move.",
@@ -627,6 +637,7 @@ const CommandEntry command_table[] = {
     {"write-book", WriteBookCommand, kWriteBookHelp, Count(kWriteBookHelp), false},
     {"write-html", nullptr, kWriteHtmlHelp, Count(kWriteHtmlHelp), false},
     {"xboard", XboardCommand, kXboardHelp, Count(kXboardHelp), false},
+    {"uci", UciCommand, kUciHelp, Count(kUciHelp), false},
     {"new", NewCommand, kNewHelp, Count(kNewHelp), false},
     {"quit", QuitCommand, kQuitHelp, Count(kQuitHelp), false},
     {"computer", NothingCommand, kComputerHelp, Count(kComputerHelp), true},
