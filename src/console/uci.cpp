@@ -576,6 +576,9 @@ void RunLine(const std::string& line) {
 int UciCommand(int, char**) {
   uci_mode = true;
   xboard_mode = false;
+  // The console prompt stands unfinished on the last line: the handshake
+  // begins on a line of its own.
+  UciPrint("%s", "");
   SendHandshake();
   return ST_IDLE;
 }
