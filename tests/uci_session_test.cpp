@@ -268,6 +268,9 @@ TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
   };
   const Case cases[] = {
       {"position startpos", "go infinite", "stop"},
+      // No limit at all, or only the other side's clock: until stop.
+      {"position startpos", "go", "stop"},
+      {"position startpos", "go btime 1000", "stop"},
       // Mate in one: the search ends by itself, the bestmove still waits.
       {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go infinite", "stop"},
       {"position startpos moves e2e4 e7e5", "go ponder wtime 60000 btime 60000", "stop"},

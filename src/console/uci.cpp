@@ -380,6 +380,12 @@ bool ParseGo(const Words& w, GoRequest& r, const char** why) {
   return true;
 }
 
+// A go without any limit the engine can keep to (no depth, mate, movetime,
+// nodes, nor the clock of the side to move) searches until stop.
+void ApplyNoLimit(GoRequest& r, int side) {
+  if (r.depth == 0 && r.mate == 0 && r.movetime == 0 && r.nodes == 0 && r.clock[side] < 0) r.infinite = true;
+}
+
 constexpr int kDeepest = 31;
 
 // Maps the request onto the time control's search types: depth or mate
@@ -410,7 +416,7 @@ void SetSearchType(const GoRequest& r, int side) {
       engine.search_type = SEARCH_INCREMENT;
     }
   } else {
-    // Nodes alone: no clock, the poll ends the search.
+    // Nodes alone (or no limit): no clock, the poll ends the search.
     engine.search_type = SEARCH_FIXED_DEPTH;
     engine.max_depth = kDeepest;
   }
@@ -501,6 +507,7 @@ void GoCommandLine(const std::string& line, const Words& w) {
   if (!ParseGo(w, r, &why)) return LogIgnored(line, why);
 
   const int side = engine.Current().side & 1;
+  ApplyNoLimit(r, side);
   go_request = r;
   stop_seen = quit_seen = false;
   SetSearchType(r, side);
