@@ -582,7 +582,8 @@ constexpr const char* kGeneralHelp[] = {
     "  time <N> ............................ Sets the engine's clock in",
     "                                        centiseconds.",
     "",
-    "  uci ................................. Switches to the UCI protocol.",
+    "  uci ................................. Switches to the UCI protocol for the",
+    "                                        rest of the run.",
     "",
     "  undo ................................ Same as takeback.",
     "",
@@ -637,7 +638,6 @@ const CommandEntry command_table[] = {
     {"write-book", WriteBookCommand, kWriteBookHelp, Count(kWriteBookHelp), false},
     {"write-html", nullptr, kWriteHtmlHelp, Count(kWriteHtmlHelp), false},
     {"xboard", XboardCommand, kXboardHelp, Count(kXboardHelp), false},
-    {"uci", UciCommand, kUciHelp, Count(kUciHelp), false},
     {"new", NewCommand, kNewHelp, Count(kNewHelp), false},
     {"quit", QuitCommand, kQuitHelp, Count(kQuitHelp), false},
     {"computer", NothingCommand, kComputerHelp, Count(kComputerHelp), true},
@@ -672,6 +672,7 @@ const CommandEntry command_table[] = {
     {"ping", PingCommand, kPingHelp, Count(kPingHelp), true},
     {"ics", IcsCommand, kIcsHelp, Count(kIcsHelp), true},
     {"name", NameCommand, kNameHelp, Count(kNameHelp), true},
+    {"uci", UciCommand, kUciHelp, Count(kUciHelp), false},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));

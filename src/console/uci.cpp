@@ -265,7 +265,11 @@ bool ValueFits(const UciOption& o, const std::string& value, bool has_value) {
 }
 
 void SendHandshake() {
-  contempt_centipawns = -engine.contempt / 10;
+  // The first handshake takes over the draw value start-up left; later ones
+  // show the option as set (a search may zero the value in pawn endings).
+  static bool contempt_taken = false;
+  if (!contempt_taken) contempt_centipawns = -engine.contempt / 10;
+  contempt_taken = true;
   UciPrint("id name Torvo %s", version_text);
   UciPrint("id author the Torvo developers");
   for (const UciOption& o : kOptions) PrintOption(o);
