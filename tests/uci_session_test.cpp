@@ -185,6 +185,20 @@ TEST(UciProtocol, CommandLineSwitchAndLinesInOneWrite) {
   EXPECT_EQ(e.Quit(), 0);
 }
 
+TEST(UciProtocol, EndOfInputEndsTheRun) {
+  // A timed search still gives its move; one that waits for stop ends with
+  // its bestmove, and so does the program.
+  for (const char* go : {"go movetime 300", "go infinite", "go ponder wtime 1000 btime 1000"}) {
+    e2e::Options o;
+    o.args = {"-uci", "-xlog"};
+    o.input = std::string("uci\nposition startpos moves e2e4\n") + go + "\n";
+    o.timeout_ms = 20000;
+    const e2e::Result r = e2e::Run(o);
+    EXPECT_EQ(r.exit_status, 0) << go;
+    EXPECT_EQ(e2e::CountOccurrences(r.out, "\nbestmove "), 1) << go << r.out;
+  }
+}
+
 TEST(UciProtocol, SpecialMovesAndDepthLimitedSearch) {
   const std::set<std::string> legal = LegalMoves(kSpecialAfter);
   // The position the engine built must have these moves: the castled rook
