@@ -296,11 +296,12 @@ void SetOption(const std::string& line, const Words& w) {
 
 // ---------------------------------------------------------------- position
 
-// Sets up the position of a "position" line; false (with the reason) when
-// the line is malformed, a FEN is rejected or a move is not legal. The game
-// record may then be half-built: the caller restores the last good one.
-bool SetUpPosition(const Words& w, const char** why) {
-  if (w.size() < 2) return *why = "position needs startpos or fen", false;
+// Sets up the position of a "position" line; the reason when the line is
+// malformed, a FEN is rejected or a move is not legal (null when it was set
+// up). The game record may then be half-built: the caller restores the last
+// good one.
+const char* SetUpPosition(const Words& w) {
+  if (w.size() < 2) return "position needs startpos or fen";
   size_t moves_at = 2;
   std::string fen;
   if (w[1] == "startpos") {
@@ -309,29 +310,28 @@ bool SetUpPosition(const Words& w, const char** why) {
     while (moves_at < w.size() && w[moves_at] != "moves") ++moves_at;
     fen = Joined(w, 2, moves_at);
   } else {
-    return *why = "position needs startpos or fen", false;
+    return "position needs startpos or fen";
   }
-  if (moves_at < w.size() && w[moves_at] != "moves") return *why = "unexpected words after startpos", false;
+  if (moves_at < w.size() && w[moves_at] != "moves") return "unexpected words after startpos";
   GamePosition check;
-  if (fen.empty() || ReadFen(fen.c_str(), check) != 0) return *why = "malformed FEN", false;
-  if (!SetPositionFromFen(fen.c_str(), false)) return *why = "malformed FEN", false;
+  if (fen.empty() || ReadFen(fen.c_str(), check) != 0) return "malformed FEN";
+  if (!SetPositionFromFen(fen.c_str(), false)) return "malformed FEN";
   for (size_t i = moves_at + 1; i < w.size(); ++i) {
     const Move m = FindLegalMove(engine.Current(), w[i]);
-    if (!m) return *why = "illegal move", false;
+    if (!m) return "illegal move";
     PlayUserMove(m);
   }
-  return true;
+  return nullptr;
 }
 
 void PositionCommand(const std::string& line, const Words& w) {
-  const char* why = "";
-  if (SetUpPosition(w, &why)) {
+  const char* why = SetUpPosition(w);
+  if (!why) {
     last_position = line;
     return;
   }
   LogIgnored(line, why);
-  const char* unused = "";
-  if (!SetUpPosition(SplitWords(last_position), &unused)) SetPositionFromFen(kInitialFen, false);
+  if (SetUpPosition(SplitWords(last_position))) SetPositionFromFen(kInitialFen, false);
 }
 
 // ---------------------------------------------------------------- go
@@ -344,8 +344,9 @@ bool IsGoKeyword(const std::string& s) {
   return false;
 }
 
-// Reads the go line into `r`; the reason when a word or number is wrong.
-bool ParseGo(const Words& w, GoRequest& r, const char** why) {
+// Reads the go line into `r`; the reason when a word or number is wrong,
+// else null.
+const char* ParseGo(const Words& w, GoRequest& r) {
   for (size_t i = 1; i < w.size(); ++i) {
     const std::string& k = w[i];
     if (k == "infinite") {
@@ -359,20 +360,20 @@ bool ParseGo(const Words& w, GoRequest& r, const char** why) {
     if (k == "searchmoves") {
       while (i + 1 < w.size() && !IsGoKeyword(w[i + 1])) {
         const Move m = FindLegalMove(engine.Current(), w[++i]);
-        if (!m) return *why = "searchmoves holds an illegal move", false;
+        if (!m) return "searchmoves holds an illegal move";
         r.search_moves.push_back(m);
       }
       continue;
     }
-    if (!IsGoKeyword(k)) return *why = "unknown word in go", false;
-    if (i + 1 >= w.size()) return *why = "a go value is missing", false;
+    if (!IsGoKeyword(k)) return "unknown word in go";
+    if (i + 1 >= w.size()) return "a go value is missing";
     const std::optional<long> n = ReadWholeNumber(w[++i].c_str());
-    if (!n || *n > INT_MAX || *n < INT_MIN) return *why = "a go value is no number", false;
+    if (!n || *n > INT_MAX || *n < INT_MIN) return "a go value is no number";
     const long v = *n;
     // A clock may run below zero under some interfaces: it counts as empty.
     if (k == "wtime") r.clock[WHITE] = std::max(0L, v);
     else if (k == "btime") r.clock[BLACK] = std::max(0L, v);
-    else if (v < 0) return *why = "a go value is negative", false;
+    else if (v < 0) return "a go value is negative";
     else if (k == "winc") r.increment[WHITE] = v;
     else if (k == "binc") r.increment[BLACK] = v;
     else if (k == "movestogo") r.moves_to_go = int(v);
@@ -381,7 +382,7 @@ bool ParseGo(const Words& w, GoRequest& r, const char** why) {
     else if (k == "nodes") r.nodes = v;
     else if (k == "mate") r.mate = int(v);
   }
-  return true;
+  return nullptr;
 }
 
 // A go without any limit the engine can keep to (no depth, mate, movetime,
@@ -507,8 +508,7 @@ Move PonderMove(const SearchResult& r) {
 
 void GoCommandLine(const std::string& line, const Words& w) {
   GoRequest r;
-  const char* why = "";
-  if (!ParseGo(w, r, &why)) return LogIgnored(line, why);
+  if (const char* why = ParseGo(w, r)) return LogIgnored(line, why);
 
   const int side = engine.Current().side & 1;
   ApplyNoLimit(r, side);
