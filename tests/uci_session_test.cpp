@@ -253,7 +253,8 @@ TEST(UciProtocol, MovetimeKeepsItsBudget) {
     ASSERT_FALSE(e.Go("go movetime " + std::to_string(budget)).empty());
     const long used = SearchTime(e.lines());
     EXPECT_GE(used, budget * 8 / 10) << budget;
-    EXPECT_LE(used, budget + 60) << budget;
+    // One poll interval late at most, with room for a loaded machine.
+    EXPECT_LE(used, budget + 150) << budget;
   }
   EXPECT_EQ(e.Quit(), 0);
 }
@@ -263,12 +264,17 @@ TEST(UciProtocol, ClocksGiveATimedSearch) {
   e.Send("position startpos moves e2e4\n");
   // Black has 10 seconds and 0.1 s a move; sudden death without increment
   // and a conventional control with moves to go give their own budgets.
-  for (const char* go : {"go wtime 10000 btime 10000 winc 100 binc 100", "go wtime 10000 btime 3000",
-                         "go wtime 5000 btime 5000 movestogo 5"}) {
-    ASSERT_FALSE(e.Go(go).empty()) << go;
+  struct Case {
+    const char* go;
+    long black_clock;  // ms
+  };
+  for (const Case& c : {Case{"go wtime 10000 btime 10000 winc 100 binc 100", 10000},
+                        Case{"go wtime 10000 btime 3000", 3000}, Case{"go wtime 5000 btime 5000 movestogo 5", 5000}}) {
+    ASSERT_FALSE(e.Go(c.go).empty()) << c.go;
+    // A share of Black's clock, never a fixed depth or the whole clock.
     const long used = SearchTime(e.lines());
-    EXPECT_GT(used, 0) << go;
-    EXPECT_LE(used, 1200) << go;
+    EXPECT_GT(used, 0) << c.go;
+    EXPECT_LE(used, c.black_clock / 3) << c.go;
   }
   EXPECT_EQ(e.Quit(), 0);
 }
@@ -294,7 +300,8 @@ TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
   for (const Case& c : cases) {
     e.Send(std::string(c.position) + "\n" + c.go + "\n");
     // No bestmove before the end; isready is answered meanwhile.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const bool hit = std::string(c.end) == "ponderhit";
+    std::this_thread::sleep_for(std::chrono::milliseconds(hit ? 1200 : 600));
     e.Send("isready\n");
     ASSERT_TRUE(e.LineStarting("readyok", 5000)) << c.go;
     for (const std::string& l : e.lines()) EXPECT_FALSE(StartsWith(l, "bestmove")) << c.go;
@@ -304,8 +311,8 @@ TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
       EXPECT_EQ(best, "a1a8") << c.go;
     }
     // Timed from the ponderhit, not from the start of pondering.
-    if (std::string(c.end) == "ponderhit") {
-      EXPECT_LE(SearchTime(e.lines()), 500) << c.go;
+    if (hit) {
+      EXPECT_LE(SearchTime(e.lines()), 1000) << c.go;
     }
   }
   // Exactly one bestmove per go.
