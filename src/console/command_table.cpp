@@ -16,6 +16,7 @@
 #include "perft_commands.h"
 #include "position_commands.h"
 #include "see_commands.h"
+#include "uci.h"
 #include "xboard.h"
 
 namespace {
@@ -220,6 +221,13 @@ constexpr const char* kXboardHelp[] = {
     "",
     "  Switches to Xboard mode: console messages go only to the log and",
     "  the engine talks the Xboard protocol on its output."
+};
+constexpr const char* kUciHelp[] = {
+    "uci",
+    "",
+    "  Switches to UCI mode for the rest of the run: console messages go",
+    "  only to the log, the engine answers with its name, its options and",
+    "  \"uciok\", and every later line is read as a UCI command."
 };
 constexpr const char* kNewHelp[] = {
     "new",
@@ -581,6 +589,9 @@ constexpr const char* kGeneralHelp[] = {
     "  time <N> ............................ Sets the engine's clock in",
     "                                        centiseconds.",
     "",
+    "  uci ................................. Switches to the UCI protocol for the",
+    "                                        rest of the run.",
+    "",
     "  undo ................................ Same as takeback.",
     "",
     "  white ............................... Makes White the side to move.",
@@ -668,6 +679,7 @@ const CommandEntry command_table[] = {
     {"ping", PingCommand, kPingHelp, Count(kPingHelp), true},
     {"ics", IcsCommand, kIcsHelp, Count(kIcsHelp), true},
     {"name", NameCommand, kNameHelp, Count(kNameHelp), true},
+    {"uci", UciCommand, kUciHelp, Count(kUciHelp), false},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));
