@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -21,6 +22,7 @@
 #include "command_runs.h"
 #include "console/uci.h"
 #include "e2e.h"
+#include "tablebase_dirs.h"
 
 using command_runs::Contains;
 
@@ -163,6 +165,8 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
       "option name Clear Hash type button",
       "option name Contempt type spin default 0 min -100 max 100",
       "option name Log type check default false",
+      "option name SyzygyPath type string default <empty>",
+      "option name GaviotaTbPath type string default <empty>",
   };
   EXPECT_EQ(options, expected);
   // Console commands are no longer read: no board, no help, no answer.
@@ -427,4 +431,36 @@ TEST(UciProtocol, MalformedLinesGetNoReplyAndChangeNothing) {
   const std::string log = e.Log();
   EXPECT_GE(e2e::CountOccurrences(log, "UCI- ignored"), int(lines.size()) - 3) << log.substr(0, 2000);
   EXPECT_TRUE(e.session().Errors().find("runtime error") == std::string::npos) << e.session().Errors();
+}
+
+// The tablebase options: each kind of table named by its own option answers
+// the root of a won ending, reported as a tablebase move; the handshake shows
+// the paths in force.
+TEST(UciProtocol, TablebasePathOptions) {
+  struct Case {
+    const char* option;
+    std::string dir;
+  } cases[] = {{"SyzygyPath", tbdirs::Syzygy()}, {"GaviotaTbPath", tbdirs::kDtm}};
+  constexpr char kWon[] = "8/8/8/4k3/8/8/8/1Q2K3 w - - 0 1";
+  for (const Case& c : cases) {
+    if (c.dir.empty() || !tbdirs::IsDirectory(c.dir)) {
+      std::printf("skipped %s: %s\n", c.option, tbdirs::kNoSyzygy);
+      continue;
+    }
+    UciEngine e;
+    ASSERT_TRUE(e.HandshakeFound());
+    const std::string empty = std::string("option name ") + c.option + " type string default <empty>";
+    EXPECT_NE(std::find(e.Handshake().begin(), e.Handshake().end(), empty), e.Handshake().end()) << empty;
+    e.Send(std::string("setoption name ") + c.option + " value " + c.dir + "\nposition fen " + kWon + "\n");
+    const std::string best = e.Go("go depth 6");
+    EXPECT_EQ(LegalMoves(kWon).count(best), 1u) << c.option << ": " << e.BestmoveLine();
+    ASSERT_FALSE(e.lines().empty()) << c.option;
+    EXPECT_NE(std::find(e.lines().begin(), e.lines().end(), "info string tablebase move " + best), e.lines().end())
+        << c.option;
+    e.Send("uci\n");
+    ASSERT_TRUE(e.LineStarting("uciok"));
+    const std::string shown = std::string("option name ") + c.option + " type string default " + c.dir;
+    EXPECT_NE(std::find(e.lines().begin(), e.lines().end(), shown), e.lines().end()) << shown;
+    EXPECT_EQ(e.Quit(), 0);
+  }
 }

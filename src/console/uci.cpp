@@ -27,6 +27,7 @@
 #include "engine/movegen.h"
 #include "engine/pawnhash.h"
 #include "engine/search_output.h"
+#include "engine/tablebase.h"
 #include "engine/setup.h"
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
@@ -208,6 +209,25 @@ bool LogApply(const std::string& v) {
   return true;
 }
 
+// The two tablebase paths of the interface. The engine reads one directory
+// list that may hold either kind of table, so a change of either option
+// restarts the tables on both lists together.
+std::string uci_dtm_path, uci_syzygy_path;
+
+std::string PathCurrent(const std::string& path) { return path.empty() ? "<empty>" : path; }
+bool TablebasePathApply(std::string& path, const std::string& v) {
+  path = (v == "<empty>") ? "" : v;
+  std::string both = uci_dtm_path;
+  if (!both.empty() && !uci_syzygy_path.empty()) both += ':';
+  both += uci_syzygy_path;
+  SetTablebasePath(both.c_str());
+  return true;
+}
+std::string DtmPathCurrent() { return PathCurrent(uci_dtm_path); }
+bool DtmPathApply(const std::string& v) { return TablebasePathApply(uci_dtm_path, v); }
+std::string SyzygyPathCurrent() { return PathCurrent(uci_syzygy_path); }
+bool SyzygyPathApply(const std::string& v) { return TablebasePathApply(uci_syzygy_path, v); }
+
 const UciOption kOptions[] = {
     {"Hash", OptionType::kSpin, 1, kMaxHashMegabytes, nullptr, HashCurrent, HashApply},
     {"Ponder", OptionType::kCheck, 0, 0, nullptr, PonderCurrent, PonderApply},
@@ -217,6 +237,8 @@ const UciOption kOptions[] = {
     {"Clear Hash", OptionType::kButton, 0, 0, nullptr, NoCurrent, ClearHashApply},
     {"Contempt", OptionType::kSpin, -100, 100, nullptr, ContemptCurrent, ContemptApply},
     {"Log", OptionType::kCheck, 0, 0, nullptr, LogCurrent, LogApply},
+    {"SyzygyPath", OptionType::kString, 0, 0, nullptr, SyzygyPathCurrent, SyzygyPathApply},
+    {"GaviotaTbPath", OptionType::kString, 0, 0, nullptr, DtmPathCurrent, DtmPathApply},
 };
 
 void PrintOption(const UciOption& o) {
