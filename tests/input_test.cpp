@@ -98,7 +98,8 @@ TEST(ReadInput, OverlongLinesAreCut) {
   ResetInput();
   Pipe p;
   // More than a pipe holds: a writer feeds it while the reader drains it.
-  const std::string huge = std::string(300000, 'x') + "\nsd 5\n" + std::string(1000, '?') + "\n";
+  const std::string huge =
+      std::string(300000, 'x') + "\nsd 5\n" + std::string(kMaxInputLineLength + 1000, '?') + "\n";
   pid_t child = fork();
   if (child == 0) {
     size_t at = 0;

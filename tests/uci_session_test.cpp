@@ -464,3 +464,20 @@ TEST(UciProtocol, TablebasePathOptions) {
     EXPECT_EQ(e.Quit(), 0);
   }
 }
+
+// A position line of a long game (here 301 plies, over 1,500 characters) is
+// read whole: the search starts from the position after the last move.
+TEST(UciProtocol, LongGamePositionLine) {
+  UciEngine e;
+  ASSERT_TRUE(e.HandshakeFound());
+  std::string line = "position startpos moves";
+  for (int i = 0; i < 75; ++i) line += " g1f3 g8f6 f3g1 f6g8";
+  line += " e2e4\n";
+  ASSERT_GT(line.size(), 1500u);
+  e.Send(line);
+  const std::string best = e.Go("go depth 3");
+  EXPECT_EQ(LegalMoves("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1").count(best), 1u)
+      << e.BestmoveLine();
+  EXPECT_EQ(e.Quit(), 0);
+  EXPECT_FALSE(Contains(e.Log(), "ignored")) << e.Log();
+}

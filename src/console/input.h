@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
-// Longest line kept; the rest of a longer line is dropped as it is read.
-constexpr size_t kMaxInputLineLength = 511;
+// Longest line kept; the rest of a longer line is dropped as it is read, so
+// that input without newlines cannot fill the memory. A UCI position line
+// carries every move of the game (about 5 characters a ply), so the bound is
+// far above the 511 characters the command interpreter takes of a line.
+constexpr size_t kMaxInputLineLength = 65535;
 
 // Results of ReadInput: a line "?" (move now) or "." (analysis status) was seen.
 constexpr int INPUT_MOVE_NOW = 1;
