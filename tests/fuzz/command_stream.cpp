@@ -20,15 +20,10 @@
 namespace fuzz {
 namespace {
 
-// Inputs stay below this size: the input queue has no line-length limit yet
-// (a known fault mended elsewhere), and short streams run fast.
-constexpr size_t kMaxInput = 4096;
-
 // Command words left out of the stream: table resizes (gigabytes on request),
-// the timed and suite commands that run for long by design, and write-book,
-// whose walk of a transposing book is a known fault mended elsewhere.
+// and the timed and suite commands that run for long by design.
 constexpr const char* kSkippedCommands[] = {"hash", "phash", "egtb-cache", "perf", "test", "test-html",
-                                            "perft-epd", "eval-test", "write-book"};
+                                            "perft-epd", "eval-test"};
 
 // perft is kept at small depths.
 constexpr int kMaxPerftDepth = 3;
@@ -59,8 +54,6 @@ std::string StreamText(const uint8_t* data, size_t size, bool xboard) {
   std::string line;
   while (std::getline(in, line))
     if (KeepLine(line)) text += line + "\n";
-  // Enough quits for the pager and the questions that take a line each.
-  for (int i = 0; i < 4; ++i) text += "quit\n";
   return text;
 }
 
@@ -84,7 +77,6 @@ void ArmSearchCutter(bool on) {
 }  // namespace
 
 void RunCommandStream(const uint8_t* data, size_t size, bool xboard) {
-  if (size > kMaxInput) return;
   ResetFrontEnd();
   logging = false;
   ReleaseBook();
