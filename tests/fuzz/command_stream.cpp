@@ -28,11 +28,14 @@ constexpr const char* kSkippedCommands[] = {"hash", "phash", "egtb-cache", "perf
 // perft is kept at small depths.
 constexpr int kMaxPerftDepth = 3;
 
+// Words as the command reader splits them: the line ends at a NUL byte, and
+// carriage returns separate words too.
 std::string FirstWord(const std::string& line, size_t from = 0) {
-  const size_t start = line.find_first_not_of(" \t", from);
+  const std::string text = line.substr(0, line.find('\0'));
+  const size_t start = text.find_first_not_of(" \t\r", from);
   if (start == std::string::npos) return "";
-  const size_t end = line.find_first_of(" \t", start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const size_t end = text.find_first_of(" \t\r", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 bool KeepLine(const std::string& line) {
