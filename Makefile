@@ -12,8 +12,10 @@ FUZZ_TARGETS = fen_fuzz epd_fuzz book_text_fuzz book_file_fuzz config_fuzz conso
 deps:
 	@scripts/install-deps.sh
 
+# Plain optimised build; scripts/build-release.sh builds it with a profile
+# its own benchmarks trained instead (TORVO_PROFILE is cleared here).
 release: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTORVO_PROFILE= >/dev/null
 	cmake --build build/release -j $(JOBS)
 
 asan: deps

@@ -9,6 +9,8 @@
 //   search_bench time CS     CS centiseconds per position: nps and the
 //                            largest overshoot of the time per move
 //   search_bench list        the positions as FEN, one a line
+// A first "epd FILE FIRST STEP" replaces the built-in positions by those of an
+// EPD file: the FIRST-th line (counted from 1) and every STEP-th after it.
 // A last word "verbose" shows the thinking output. With TORVO_TB_PATH set
 // the tablebases found there are loaded first (the endgame positions then
 // search different trees, so the signature holds only without them).
@@ -16,7 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/settings.h"
 #include "engine/attacks.h"
@@ -69,7 +74,29 @@ const char* const kPositions[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
     "4k3/8/8/8/8/8/3PPP2/4K3 w - - 0 1",
 };
-constexpr int kCount = int(sizeof kPositions / sizeof kPositions[0]);
+
+// The first four fields of an EPD line with zero counters: a FEN.
+std::string EpdToFen(const std::string& line) {
+  std::istringstream in(line);
+  std::string fields[4];
+  for (std::string& f : fields)
+    if (!(in >> f)) return "";
+  return fields[0] + " " + fields[1] + " " + fields[2] + " " + fields[3] + " 0 1";
+}
+
+// Lines first, first + step, ... of an EPD file as FENs; empty on failure.
+std::vector<std::string> ReadEpdPositions(const char* path, int first, int step) {
+  std::vector<std::string> fens;
+  std::ifstream in(path);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (number < first || (number - first) % step != 0) continue;
+    const std::string fen = EpdToFen(line);
+    if (fen.empty()) return {};
+    fens.push_back(fen);
+  }
+  return fens;
+}
 
 double Now() {
   using namespace std::chrono;
@@ -110,15 +137,32 @@ bool SetUp(const char* fen) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> positions(std::begin(kPositions), std::end(kPositions));
+  if (argc > 1 && std::strcmp(argv[1], "epd") == 0) {
+    const int first = argc > 3 ? std::atoi(argv[3]) : 0;
+    const int step = argc > 4 ? std::atoi(argv[4]) : 0;
+    if (argc < 5 || first <= 0 || step <= 0) {
+      std::fprintf(stderr, "usage: search_bench epd FILE FIRST STEP [depth N | time CENTISECONDS | list]\n");
+      return 2;
+    }
+    positions = ReadEpdPositions(argv[2], first, step);
+    if (positions.empty()) {
+      std::fprintf(stderr, "no positions read from %s\n", argv[2]);
+      return 1;
+    }
+    argv += 4;
+    argc -= 4;
+  }
+  const int count = int(positions.size());
   const std::string mode = argc > 1 ? argv[1] : "depth";
   if (mode == "list") {
-    for (const char* fen : kPositions) std::printf("%s\n", fen);
+    for (const std::string& fen : positions) std::printf("%s\n", fen.c_str());
     return 0;
   }
   const bool timed = mode == "time";
   const int amount = argc > 2 ? std::atoi(argv[2]) : (timed ? 100 : 8);
   if ((mode != "depth" && !timed) || amount <= 0) {
-    std::fprintf(stderr, "usage: search_bench [depth N | time CENTISECONDS | list]\n");
+    std::fprintf(stderr, "usage: search_bench [epd FILE FIRST STEP] [depth N | time CENTISECONDS | list]\n");
     return 2;
   }
   Init();
@@ -129,7 +173,7 @@ int main(int argc, char** argv) {
   if (timed) {
     engine.search_type = SEARCH_FIXED_TIME;
     engine.fixed_time = uint32_t(amount);
-    SetUp(kPositions[0]);
+    SetUp(positions[0].c_str());
     EstimateCpuSpeed();  // the program's poll interval
   } else {
     engine.search_type = SEARCH_FIXED_DEPTH;
@@ -139,9 +183,9 @@ int main(int argc, char** argv) {
   int64_t total_nodes = 0;
   double total_seconds = 0;
   int worst_overshoot = -1000000, worst_index = -1;
-  for (int i = 0; i < kCount; ++i) {
-    if (!SetUp(kPositions[i])) {
-      std::fprintf(stderr, "bad FEN: %s\n", kPositions[i]);
+  for (int i = 0; i < count; ++i) {
+    if (!SetUp(positions[i].c_str())) {
+      std::fprintf(stderr, "bad FEN: %s\n", positions[i].c_str());
       return 1;
     }
     SearchResult r;
@@ -160,7 +204,7 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("\npositions: %d\n", kCount);
+  std::printf("\npositions: %d\n", count);
   if (!timed) std::printf("depth: %d\n", amount);
   std::printf("total nodes: %lld\n", static_cast<long long>(total_nodes));
   std::printf("seconds: %.2f\n", total_seconds);

@@ -2,15 +2,23 @@
 # Search speed beside a yardstick: our search_bench searches its positions
 # for a fixed time each; Debian's glaurung (a UCI engine, one thread) searches
 # the same positions for the same time. Prints both engines' nodes per second,
-# our largest time overshoot and the peak resident memory of our run.
+# their ratio, our largest time overshoot and the peak resident memory of our
+# run. With an EPD file the positions are its line FIRST and every STEP-th
+# line after it instead of the bench's own, for example the Win At Chess
+# positions 11, 36, 61, ... at 3 s each:
+#   bench/search_vs_glaurung.sh build/release 300 ../shared/testdata/wac.epd 11 25
 #
-# Usage: bench/search_vs_glaurung.sh [build-dir] [centiseconds-per-position]
+# Usage: bench/search_vs_glaurung.sh [build-dir] [centiseconds-per-position] [epd-file first step]
 set -euo pipefail
 
 build=${1:-build/release}
 cs=${2:-100}
 ms=$((cs * 10))
 bench="$build/search_bench"
+source_args=()
+if [ $# -ge 3 ]; then
+  source_args=(epd "$3" "${4:-1}" "${5:-1}")
+fi
 glaurung=$(command -v glaurung || echo /usr/games/glaurung)
 
 if [ ! -x "$bench" ]; then
@@ -32,13 +40,13 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 echo "== ours: $cs cs per position"
-/usr/bin/time -v "$bench" time "$cs" </dev/null >"$tmp/ours.txt" 2>"$tmp/ours.time"
+/usr/bin/time -v "$bench" "${source_args[@]}" time "$cs" </dev/null >"$tmp/ours.txt" 2>"$tmp/ours.time"
 ours_nps=$(awk -F': ' '/^nodes per second/ {print $2}' "$tmp/ours.txt")
 overshoot=$(grep '^largest overshoot' "$tmp/ours.txt" || true)
 peak_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$tmp/ours.time")
 
 echo "== glaurung: $ms ms per position, 1 thread"
-"$bench" list >"$tmp/fens.txt"
+"$bench" "${source_args[@]}" list >"$tmp/fens.txt"
 {
   echo uci
   echo "setoption name Threads value 1"
@@ -61,5 +69,6 @@ glaurung_nps=$(awk '
 echo
 printf "ours:     %12s nodes per second\n" "$ours_nps"
 printf "glaurung: %12s nodes per second\n" "$glaurung_nps"
+awk -v o="$ours_nps" -v g="$glaurung_nps" 'BEGIN { if (g > 0) printf "ratio ours/glaurung: %.2f\n", o / g }'
 echo "$overshoot"
 echo "peak resident size (ours): ${peak_kb} KB"

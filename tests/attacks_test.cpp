@@ -177,3 +177,19 @@ TEST(AttackQueries, SignatureFunctionsTestOnlyPresentTypes) {
       }
   }
 }
+
+TEST(AttackQueries, InlineQueriesMatchTableQueries) {
+  // The exchange evaluator's inline queries against the function-table ones
+  // on every square of positions reached by random games.
+  auto positions = RandomPositions(TestFens(), 6, 40, 777);
+  positions.push_back({Pos("8/8/3k4/8/8/3r4/8/3QK3 w - - 0 1"), WHITE});
+  positions.push_back({Pos("4k3/8/8/8/8/8/3PPP2/4K3 w - - 0 1"), WHITE});
+  ASSERT_GT(positions.size(), 500u);
+  for (const auto& [p, side] : positions) {
+    for (int s = 0; s < 64; ++s) {
+      ASSERT_EQ(AttackersOfBoth(p, s), Attackers(p, WHITE, s) | Attackers(p, BLACK, s)) << "square " << s;
+      for (int d = 0; d < 8; ++d)
+        ASSERT_EQ(DirectRayAttacks(p, d, s), RayAttacks(p, d, s)) << "direction " << d << " square " << s;
+    }
+  }
+}

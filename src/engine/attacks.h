@@ -67,6 +67,37 @@ inline Bitboard RayAttacks(const Position& p, int d, int s) { return p.ray_fn[d]
 inline Bitboard Attackers(const Position& p, Color c, int s) {
   return p.attackers_fn[p.present[c] + 32 * c](p, s);
 }
+// Men of both colours attacking s: the same set as Attackers(p, WHITE, s) |
+// Attackers(p, BLACK, s), with each line looked up once and no calls through
+// the function tables (the exchange evaluator asks this for every capture).
+inline Bitboard AttackersOfBoth(const Position& p, int s) {
+  const Bitboard rq = p.rooks_queens_bb[WHITE] | p.rooks_queens_bb[BLACK];
+  const Bitboard bq = p.bishops_queens_bb[WHITE] | p.bishops_queens_bb[BLACK];
+  Bitboard a = (king_attacks[s] & (p.piece_bb[KING][WHITE] | p.piece_bb[KING][BLACK])) |
+               (knight_attacks[s] & (p.piece_bb[KNIGHT][WHITE] | p.piece_bb[KNIGHT][BLACK])) |
+               (pawn_captures[BLACK][s] & p.piece_bb[PAWN][WHITE]) |
+               (pawn_captures[WHITE][s] & p.piece_bb[PAWN][BLACK]);
+  if (rook_rays[s] & rq) a |= RookAttacks(p, s) & rq;
+  if (bishop_rays[s] & bq) a |= BishopAttacks(p, s) & bq;
+  return a;
+}
+// The attacks from s in direction d up to the first man: the same set as
+// RayAttacks(p, d, s), computed inline instead of through the function table.
+inline Bitboard DirectRayAttacks(const Position& p, int d, int s) {
+  switch (d) {
+    case 0:
+    case 3:
+      return A8H1Attacks(p, s) & ray[d][s];
+    case 1:
+    case 2:
+      return A1H8Attacks(p, s) & ray[d][s];
+    case 4:
+    case 7:
+      return FileAttacks(p, s) & ray[d][s];
+    default:
+      return RankAttacks(p, s) & ray[d][s];
+  }
+}
 inline bool IsAttacked(const Position& p, Color c, int s) {
   return p.is_attacked_fn[p.present[c] + 32 * c](p, s);
 }

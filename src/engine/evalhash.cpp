@@ -2,15 +2,21 @@
 // filled when built or cleared.
 #include "evalhash.h"
 
-#include <new>
+#include <memory>
 
 #include "../console/output.h"
 #include "engine.h"
+#include "table_memory.h"
 
 namespace {
 
+// Zero-filled entries: the empty table.
 EvalHashEntry* AllocateEntries(uint32_t count) {
-  return new (std::nothrow) EvalHashEntry[size_t(count) + 5]();
+  void* block = AllocateTable((size_t(count) + 5) * sizeof(EvalHashEntry));
+  if (!block) return nullptr;
+  EvalHashEntry* entries = static_cast<EvalHashEntry*>(block);
+  std::uninitialized_value_construct_n(entries, size_t(count) + 5);
+  return entries;
 }
 
 }  // namespace
@@ -26,7 +32,7 @@ EvalHashTable::EvalHashTable(int exponent) {
   }
 }
 
-EvalHashTable::~EvalHashTable() { delete[] entries; }
+EvalHashTable::~EvalHashTable() { FreeTable(entries); }
 
 void EvalHashTable::Forget(HashKey key) {
   EvalHashEntry* b = entries + (uint32_t(key) & mask);
@@ -43,7 +49,7 @@ bool EvalHashTable::Resize(int exponent) {
   uint32_t new_count = uint32_t(1) << exponent;
   EvalHashEntry* fresh = AllocateEntries(new_count);
   if (!fresh) return false;
-  delete[] entries;
+  FreeTable(entries);
   entries = fresh;
   count = new_count;
   mask = count - 1;

@@ -4,16 +4,22 @@
 #include "pawnhash.h"
 
 #include <cstring>
-#include <new>
+#include <memory>
 
 #include "../console/numbers.h"
 #include "../console/output.h"
 #include "engine.h"
+#include "table_memory.h"
 
 namespace {
 
+// Entries still to be cleared.
 PawnHashEntry* AllocateEntries(uint32_t count) {
-  return new (std::nothrow) PawnHashEntry[size_t(count) + 5];
+  void* block = AllocateTable((size_t(count) + 5) * sizeof(PawnHashEntry));
+  if (!block) return nullptr;
+  PawnHashEntry* entries = static_cast<PawnHashEntry*>(block);
+  std::uninitialized_default_construct_n(entries, size_t(count) + 5);
+  return entries;
 }
 
 void ClearEntries(PawnHashEntry* entries, uint32_t count) {
@@ -47,7 +53,7 @@ PawnHashTable::PawnHashTable(int exponent) {
   ClearEntries(entries, count);
 }
 
-PawnHashTable::~PawnHashTable() { delete[] entries; }
+PawnHashTable::~PawnHashTable() { FreeTable(entries); }
 
 const PawnRecord* PawnHashTable::Probe(HashKey k) const {
   const PawnHashEntry* bucket = entries + (uint32_t(k) & mask);
@@ -71,7 +77,7 @@ bool PawnHashTable::Resize(int exponent) {
   PawnHashEntry* fresh = AllocateEntries(new_count);
   if (!fresh) return false;
   ClearEntries(fresh, new_count);
-  delete[] entries;
+  FreeTable(entries);
   entries = fresh;
   count = new_count;
   mask = count - 1;

@@ -344,71 +344,6 @@ void StorePosition(const Position& p, GamePosition& g) {
   g.key = ComputeKey(p.board, p.castle_rights[1], p.ep_state[1]);
 }
 
-namespace {
-
-// The en passant part of the main key for one state byte.
-inline HashKey EpKey(int ep) {
-  HashKey k = 0;
-  if (ep & 0x0F) k ^= zobrist_ep[ep & 7];
-  if (ep >= 16) k ^= zobrist_ep[(ep >> 4) & 15];
-  return k;
-}
-
-template <Color C>
-inline HashKey MoveKey(Move m) {
-  constexpr Color O = Opponent(C);
-  const int from = FromSq(m), to = ToSq(m);
-  const PieceType t = PieceOf(m);
-  switch (TypeOf(m)) {
-    case NORMAL:
-      return zobrist_move[C][t][from][to];
-    case PAWN_JUMP:
-      return zobrist_move[C][PAWN][from][to];
-    case CAPTURE:
-      return zobrist_move[C][t][from][to] ^ zobrist_piece[O][CapturedOf(m)][to];
-    case CASTLED_KS:
-      return castle_key[C == WHITE ? 0 : 2];
-    case CASTLED_QS:
-      return castle_key[C == WHITE ? 1 : 3];
-    case ENPASSANT:
-      return zobrist_move[C][PAWN][from][to] ^ zobrist_piece[O][PAWN][C == WHITE ? to + 8 : to - 8];
-    case PROMOTION:
-      return zobrist_piece[C][PAWN][from] ^ zobrist_piece[C][t][to];
-    case PCAPTURE:
-      return zobrist_piece[C][PAWN][from] ^ zobrist_piece[C][t][to] ^ zobrist_piece[O][CapturedOf(m)][to];
-  }
-  return 0;
-}
-
-template <Color C>
-inline HashKey PawnMoveKey(Move m) {
-  constexpr Color O = Opponent(C);
-  const int from = FromSq(m), to = ToSq(m);
-  HashKey k = 0;
-  switch (TypeOf(m)) {
-    case NORMAL:
-    case CAPTURE:
-      if (PieceOf(m) == PAWN) k ^= zobrist_pawn[C][from] ^ zobrist_pawn[C][to];
-      if (TypeOf(m) == CAPTURE && CapturedOf(m) == PAWN) k ^= zobrist_pawn[O][to];
-      break;
-    case PAWN_JUMP:
-      k ^= zobrist_pawn[C][from] ^ zobrist_pawn[C][to];
-      break;
-    case ENPASSANT:
-      k ^= zobrist_pawn[C][from] ^ zobrist_pawn[C][to] ^ zobrist_pawn[O][C == WHITE ? to + 8 : to - 8];
-      break;
-    case PROMOTION:
-    case PCAPTURE:
-      k ^= zobrist_pawn[C][from];
-      break;
-    case CASTLED_KS:
-    case CASTLED_QS:
-      break;
-  }
-  return k;
-}
-
-}  // namespace
 
 HashKey ComputeKey(const uint32_t board[64], int castling, int ep) {
   HashKey key = 0;
@@ -417,7 +352,7 @@ HashKey ComputeKey(const uint32_t board[64], int castling, int ep) {
     if ((code & 7) <= PAWN && code < 16) key ^= zobrist_piece[code >> 3][code & 7][sq];
   }
   key ^= zobrist_castle[castling & 15];
-  return key ^ EpKey(ep);
+  return key ^ key_detail::EpKey(ep);
 }
 
 HashKey ComputePawnKey(const uint32_t board[64]) {
@@ -427,25 +362,6 @@ HashKey ComputePawnKey(const uint32_t board[64]) {
     if (board[sq] == BoardCode(BLACK, PAWN)) key ^= zobrist_pawn[BLACK][sq];
   }
   return key;
-}
-
-HashKey UpdateKey(HashKey key, Move m) {
-  return key ^ (ColorOf(m) == WHITE ? MoveKey<WHITE>(m) : MoveKey<BLACK>(m));
-}
-
-HashKey UpdatePawnKey(HashKey key, Move m) {
-  return key ^ (ColorOf(m) == WHITE ? PawnMoveKey<WHITE>(m) : PawnMoveKey<BLACK>(m));
-}
-
-void UpdateKeysForMove(const Position& p, int ply, Move m, HashKey& key, HashKey& pawn_key) {
-  const int old_rights = p.castle_rights[ply], new_rights = p.castle_rights[ply + 1];
-  if (old_rights != new_rights) key ^= zobrist_castle[(old_rights ^ new_rights) & 15];
-  // Toggling the old and the new state separately equals applying the
-  // state rule to old | new whenever the two belong to different sides, and
-  // stays right when a malformed start position put both in one nibble.
-  key ^= EpKey(p.ep_state[ply]) ^ EpKey(p.ep_state[ply + 1]);
-  key = UpdateKey(key, m);
-  pawn_key = UpdatePawnKey(pawn_key, m);
 }
 
 void PrintBoard(const uint32_t board[64]) {

@@ -133,6 +133,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
       if (!in_check && move_order[list_index + i] < 0) continue;
     }
     // 11.2 Make; front moves and every move outside check are tested.
+    PrefetchBeforeMake(p, ply, m);
     MakeT<C>(p, ply, m);
     if ((!generated || !in_check) && InCheckT<C>(p)) {
       UnmakeT<C>(p, ply, m);

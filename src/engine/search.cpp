@@ -186,6 +186,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       // 10.1 Hash move and killers are not searched twice.
       if (skip_tried && picker.Tried(m)) continue;
       // 10.2 Make; drop moves that leave the king attacked.
+      PrefetchBeforeMake(p, ply, m);
       MakeT<C>(p, ply, m);
       if (stage != kStageEvasions && InCheckT<C>(p)) {
         UnmakeT<C>(p, ply, m);

@@ -127,6 +127,15 @@ inline void PrefetchBuckets(HashKey key) {
   __builtin_prefetch(engine.eval_hash->entries + (uint32_t(key) & engine.eval_hash->mask));
 }
 
+// The child's table buckets are wanted right after the move is made, and a
+// load from memory takes longer than making the move and testing it for
+// legality. So the buckets of the guessed key start loading before the
+// move is made; the exact prefetch after the keys are applied costs nothing
+// when the guess was right.
+inline void PrefetchBeforeMake(const Position& p, int ply, Move m) {
+  PrefetchBuckets(GuessKeyAfter(p, ply, engine.tt->key, m));
+}
+
 // Test builds: the incremental keys must equal the keys computed from scratch.
 void VerifyKeys(int ply);
 

@@ -56,7 +56,7 @@ int RunExchange(const Position& p, int target, Color side, int from, Bitboard at
     gain[n] = kCodeValue[p.board[from]] - gain[n - 1];
     int d = direction[target][from];
     if (d >= 0) {
-      Bitboard behind = RayAttacks(p, d, from);
+      Bitboard behind = DirectRayAttacks(p, d, from);
       if (d < 4)
         attackers |= behind & (p.bishops_queens_bb[WHITE] | p.bishops_queens_bb[BLACK]);
       else
@@ -75,13 +75,41 @@ int RunExchange(const Position& p, int target, Color side, int from, Bitboard at
 
 }  // namespace
 
+namespace {
+
+// Most moves the search asks about end the exchange at once: the opponent
+// attacks the target neither directly nor through the mover (no slider of
+// the line's kind behind the from-square on the empty board). The exchange
+// loop would then stop after the first capture with the captured value, so
+// that value is returned without running it.
+bool NoReplyPossible(const Position& p, Color side, int target, int from, Bitboard attackers) {
+  const Color o = Opponent(side);
+  if (attackers & p.men_bb[o]) return false;
+  const int d = direction[target][from];
+  if (d < 0) return true;
+  const Bitboard sliders = d < 4 ? p.bishops_queens_bb[o] : p.rooks_queens_bb[o];
+  return (ray[d][from] & sliders) == 0;
+}
+
+}  // namespace
+
 Score See(const Position& p, Color side, Move m) {
   MoveType type = TypeOf(m);
   if (type != NORMAL && type != PAWN_JUMP && type != CAPTURE) return 0;
   int target = ToSq(m);
   int from = FromSq(m);
-  Bitboard attackers =
-      Attackers(p, WHITE, target) | Attackers(p, BLACK, target) | SquareBB(from);
+  Bitboard attackers = AttackersOfBoth(p, target) | SquareBB(from);
+  see_gain[0] = kCodeValue[p.board[target]];
+  if (NoReplyPossible(p, side, target, from, attackers)) return see_gain[0];
+  return RunExchange(p, target, side, from, attackers, see_gain);
+}
+
+Score SeeByExchange(const Position& p, Color side, Move m) {
+  MoveType type = TypeOf(m);
+  if (type != NORMAL && type != PAWN_JUMP && type != CAPTURE) return 0;
+  int target = ToSq(m);
+  int from = FromSq(m);
+  Bitboard attackers = Attackers(p, WHITE, target) | Attackers(p, BLACK, target) | SquareBB(from);
   see_gain[0] = kCodeValue[p.board[target]];
   return RunExchange(p, target, side, from, attackers, see_gain);
 }

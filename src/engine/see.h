@@ -10,6 +10,9 @@
 // The exchange started by move m of `side`. Only NORMAL, PAWN_JUMP and CAPTURE
 // moves are evaluated; castling, en passant and promotions give 0.
 Score See(const Position& p, Color side, Move m);
+// The same answer as See, always through the full exchange loop and the
+// attack function tables: the reference the tests hold See's shortcuts to.
+Score SeeByExchange(const Position& p, Color side, Move m);
 
 // The exchange started on `sq` by the side's least valuable attacker; 0 when
 // the side does not attack the square.

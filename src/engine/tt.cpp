@@ -11,6 +11,7 @@
 #include "../console/output.h"
 #include "engine.h"
 #include "move.h"
+#include "table_memory.h"
 
 namespace {
 
@@ -48,14 +49,13 @@ TranspositionTable::TranspositionTable(int exponent) {
   count = uint32_t(1) << exponent;
   mask = (count - 1) & ~uint32_t(2);
   size_t bytes = size_t(count + kSpareEntries) * sizeof(TTEntry);
-  raw = static_cast<unsigned char*>(std::malloc(bytes + 127));
+  raw = static_cast<unsigned char*>(AllocateTable(bytes));
   if (raw == nullptr) InternalError(5, __FILE__, __LINE__);
-  uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + 127) & ~uintptr_t(127);
-  entries = reinterpret_cast<TTEntry*>(aligned);
+  entries = reinterpret_cast<TTEntry*>(raw);
   Clear();
 }
 
-TranspositionTable::~TranspositionTable() { std::free(raw); }
+TranspositionTable::~TranspositionTable() { FreeTable(raw); }
 
 void TranspositionTable::Clear() {
   std::memset(static_cast<void*>(entries), 0, size_t(count + kSpareEntries) * sizeof(TTEntry));

@@ -35,7 +35,7 @@ struct TranspositionTable {
 
   uint32_t EntryCount() const { return count; }
 
-  unsigned char* raw = nullptr;  // allocation: array + 127 bytes
+  unsigned char* raw = nullptr;  // the allocation (at least 128-byte aligned)
   TTEntry* entries = nullptr;    // aligned to 128 bytes; count + 5 entries
   uint32_t mask = 0;             // (count - 1) with bit 1 cleared
   uint32_t count = 0;            // 2^exponent
