@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev gaviotatb libgaviotatb-dev libfathom-dev
-          xboard xvfb xauth xfonts-base phalanx chromium zlib1g-dev)
+          xboard xvfb xauth xfonts-base phalanx polyglot chromium zlib1g-dev)
 for group in "$@"; do
   case $group in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;

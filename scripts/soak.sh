@@ -4,9 +4,11 @@
 # opening played with both colours. Reports every game, the terminations
 # (illegal moves, time forfeits, engines lost) and Torvo's score.
 #
-#   scripts/soak.sh [torvo binary] [games] [parallel matches] [fen file]
+#   scripts/soak.sh [torvo binary] [games] [parallel matches] [fen file] [protocol]
 #
-# Defaults: build/release/torvo, 50 games, a third of the cores. Without a
+# protocol: xboard (the default) or uci (Torvo in UCI mode behind polyglot).
+# Defaults: build/release/torvo, 50 games, a third of the cores; SOAK_MPS and
+# SOAK_TC set another control (for example 40 and 0:15). Without a
 # FEN file the openings below are used (made into positions by Torvo
 # itself); a FEN file, one position a line, replaces them.
 set -uo pipefail
@@ -16,14 +18,15 @@ torvo=$(readlink -f "${1:-$here/../build/release/torvo}")
 games=${2:-50}
 jobs=${3:-$(( $(nproc) / 3 > 0 ? $(nproc) / 3 : 1 ))}
 fen_file=${4:-}
-mps=40
-tc=0:30
+protocol=${5:-xboard}
+mps=${SOAK_MPS:-40}
+tc=${SOAK_TC:-0:30}
 
 # Openings as moves from the initial position, one a line.
 mapfile -t openings < <(grep -v '^\s*\(#\|$\)' "$here/openings.txt")
 
 work=$(mktemp -d /tmp/torvo-soak-XXXXXX)
-echo "soak: $games games, $jobs at a time, $mps moves in $tc, work in $work"
+echo "soak: $games games, $jobs at a time, $mps moves in $tc, $protocol, work in $work"
 # Copies, so that a rebuild or an edit during the soak changes nothing.
 cp "$torvo" "$work/torvo"
 cp "$here/xboard_match.sh" "$work/xboard_match.sh"
@@ -68,7 +71,7 @@ pids=()
 for ((j = 0; j < jobs; ++j)); do
   n=$(( $(wc -l <"$work/shard$j.fen") * 2 ))
   [ "$n" -eq 0 ] && continue
-  "$work/xboard_match.sh" "$torvo" "$n" "$mps" "$tc" -1 "$work/match$j" "$work/shard$j.fen" \
+  "$work/xboard_match.sh" "$torvo" "$n" "$mps" "$tc" -1 "$work/match$j" "$work/shard$j.fen" "$protocol" \
     >"$work/match$j.txt" 2>&1 &
   pids+=($!)
 done

@@ -2,13 +2,18 @@
 # Plays Torvo against phalanx (or the engine in $OPPONENT) under the xboard interface on a virtual X
 # display and checks the games xboard saved: every game finished with a
 # proper result, no illegal move, no loss on time, no engine that died or
-# disconnected. Shared by the GUI test (2 games) and the soak (scripts/soak.sh).
+# disconnected. Shared by the GUI tests (2 games) and the soak (scripts/soak.sh).
 #
 #   xboard_match.sh <torvo binary> <games> <moves per control> <minutes:seconds>
 #                   <increment seconds, -1 for none> <work dir> [fen file]
+#                   [protocol: xboard (default) or uci]
+#
+# With uci, Torvo runs in UCI mode behind polyglot, which speaks Xboard to
+# xboard and UCI to Torvo.
 #
 # xboard calls the flag: a side whose clock runs out loses on time.
 # OPPONENT, when set, is the opponent's command line (an Xboard engine).
+# Both engines ponder unless XBOARD_MATCH_PONDER=0 (then each match needs one core).
 # With a FEN file (one position a line), each position is played twice with
 # the colours exchanged: games 1 and 2 from line 1, games 3 and 4 from line 2. Prints one line per game and a
 # summary; the exit status is 0 only when every game passed.
@@ -21,9 +26,14 @@ tc=$4
 inc=$5
 work=$6
 fens=${7:-}
+ponder=true
+[ "${XBOARD_MATCH_PONDER:-1}" = 0 ] && ponder=false
+protocol=${8:-xboard}
 
 opponent=${OPPONENT:-/usr/games/phalanx -l-}
-for tool in /usr/games/xboard "${opponent%% *}" xvfb-run; do
+tools=(/usr/games/xboard "${opponent%% *}" xvfb-run)
+[ "$protocol" = uci ] && tools+=(/usr/games/polyglot)
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "missing $tool (scripts/install-deps.sh installs it)"
     exit 1
@@ -31,7 +41,7 @@ for tool in /usr/games/xboard "${opponent%% *}" xvfb-run; do
 done
 
 [ -n "$work" ] || exit 2
-rm -rf "$work/home" "$work/torvo" "$work/opponent"
+rm -rf "$work/home" "$work/torvo" "$work/opponent" "$work/polyglot.log"
 mkdir -p "$work/home" "$work/torvo" "$work/opponent"
 pgn="$work/games.pgn"
 rm -f "$pgn"
@@ -41,6 +51,26 @@ engine_command="$torvo"
 if [ -f "$(dirname "$torvo")/book.bin" ]; then
   engine_command="$torvo -book $(dirname "$torvo")/book.bin"
 fi
+case "$protocol" in
+  xboard) ;;
+  uci)
+    # polyglot reads the engine command from its settings file, which spares
+    # the quoting of a command inside a command.
+    cat >"$work/polyglot.ini" <<INI
+[PolyGlot]
+EngineDir = $work/torvo
+EngineCommand = $engine_command -uci
+Log = true
+LogFile = $work/polyglot.log
+[Engine]
+INI
+    engine_command="/usr/games/polyglot $work/polyglot.ini"
+    ;;
+  *)
+    echo "unknown protocol $protocol"
+    exit 2
+    ;;
+esac
 
 position_args=()
 if [ -n "$fens" ]; then
@@ -60,7 +90,7 @@ HOME="$work/home" timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" 
   /usr/games/xboard \
   -fcp "$engine_command" -fd "$work/torvo" \
   -scp "$opponent" -sd "$work/opponent" \
-  -matchMode true -matchGames "$games" \
+  -matchMode true -matchGames "$games" -ponderNextMove "$ponder" \
   -mps "$mps" -tc "$tc" -inc "$inc" -autoCallFlag true \
   "${position_args[@]}" \
   -saveGameFile "$pgn" \
@@ -120,6 +150,18 @@ awk -v games="$games" '
     exit (n == games && bad == 0) ? 0 : 1
   }' "$pgn"
 games_ok=$?
+
+if [ "$protocol" = uci ]; then
+  # Under UCI the games end in polyglot, not in Torvo: its log must show
+  # searches and no line it had to ignore.
+  searches=$(cat "$work"/torvo/torvolog.* 2>/dev/null | grep -c "UCI answer: bestmove" || true)
+  ignored=$(cat "$work"/torvo/torvolog.* 2>/dev/null | grep -c "UCI- ignored" || true)
+  echo "Torvo's log: $searches bestmoves, $ignored ignored lines"
+  if [ "$games_ok" -ne 0 ] || [ "$status" -ne 0 ] || [ "$searches" -eq 0 ] || [ "$ignored" -ne 0 ]; then
+    exit 1
+  fi
+  exit 0
+fi
 
 # Torvo's own side: it must have survived the whole match and recorded
 # every game in its log.

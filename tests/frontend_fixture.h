@@ -12,6 +12,7 @@
 #include "console/input.h"
 #include "console/settings.h"
 #include "engine/engine.h"
+#include "engine/timecontrol.h"
 
 inline void ResetFrontEnd() {
   book_file.reset();
@@ -37,6 +38,7 @@ inline void ResetFrontEnd() {
   engine.base_time = 0;
   engine.increment = 0;
   engine.clock[WHITE] = engine.clock[BLACK] = 0;
+  ResetPeriodCount();
   engine.engine_clock = BLACK;
   engine.opponent_clock = WHITE;
   engine.time_per_move = 0;

@@ -3,9 +3,12 @@
 // fixed depth, aspiration fail-high and fail-low, null-move conditions, the
 // node procedures' bounds and table entries, and the timed stop.
 #include <cstdlib>
+#include <regex>
+#include <sstream>
 
 #include "engine/eval.h"
 #include "engine/ordering.h"
+#include "engine/timecontrol.h"
 #include "search_fixture.h"
 
 namespace searchtest {
@@ -440,6 +443,72 @@ TEST_F(Search, TimedSearchStopsWithinItsBudget) {
   EXPECT_LE(r.time, 60 + 25);
   EXPECT_GE(r.depth, 2);
   EXPECT_NE(r.best_move, 0u);
+}
+
+// Under a clock no iteration starts once half of the move's time is used:
+// either the search ended after an iteration that finished past half of its
+// time, or the iteration the clock cut off had started before that point.
+TEST_F(Search, ClockSearchStartsNoIterationPastHalfItsTime) {
+  const char* const positions[] = {
+      "r2qr1k1/1b1nbppp/p2p1n2/1p2p3/3PP3/1BN1BN1P/PP3PP1/R2QR1K1 w - - 0 14",
+      "1qr3k1/p2nbppp/bp2p3/3p4/3P4/1P2PNP1/P2Q1PBP/1N2R1K1 b - - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+  };
+  const std::regex line(R"(^(\d+) -?\d+ (\d+) \d+ )");
+  for (const char* fen : positions) {
+    SCOPED_TRACE(fen);
+    Load(fen);
+    StdinPipe quiet_input;
+    engine.search_type = SEARCH_INCREMENT;
+    engine.increment = 40;  // about 0.4 s a move
+    engine.clock[engine.engine_clock] = 1000;
+    engine.poll_interval = 2000;
+    xboard_mode = true;  // iteration lines carry centiseconds
+    const SearchResult r = Run();
+    xboard_mode = false;
+    const uint32_t budget = engine.time_per_move;
+    ASSERT_GT(budget, 20u);
+    // The time of the last finished iteration, and whether it re-searched
+    // after leaving its window ("++" or "--" first): a re-search that ends
+    // on its bound counts as a fail low, after which the search goes on.
+    int last_time = -1;
+    bool re_searched = false, window_left = false;
+    std::istringstream lines(out_);
+    for (std::string text; std::getline(lines, text);) {
+      std::smatch m;
+      if (std::regex_search(text, m, line)) {
+        last_time = std::stoi(m[2]);
+        re_searched = window_left;
+        window_left = false;
+      } else if (text.rfind("++ ", 0) == 0 || text.rfind("-- ", 0) == 0) {
+        window_left = true;
+      }
+    }
+    ASSERT_GE(last_time, 0) << out_;
+    if (engine.timed_out) {
+      if (!re_searched) {
+        EXPECT_LE(uint32_t(last_time) * 2, budget) << out_;
+      }
+    } else
+      EXPECT_GT(uint32_t(r.time) * 2, budget) << out_;
+    EXPECT_LE(uint32_t(r.time), budget + 25);
+  }
+}
+
+// A score that drops at iteration 7 in this position gives the move more time
+// under a clock, up to five times the base.
+TEST_F(Search, FailLowExtendsTheTimeUnderAClock) {
+  Load("7r/1p2k3/2bpp3/p3np2/P1PR4/2N2PP1/1P4K1/3B4 b - - 0 1");
+  StdinPipe quiet_input;
+  engine.search_type = SEARCH_INCREMENT;
+  engine.increment = 0;
+  // About 1.2 s: time for iteration 7 even in a sanitizer build on a busy machine.
+  engine.clock[engine.engine_clock] = 6000;
+  engine.poll_interval = 2000;
+  Run();
+  EXPECT_NE(out_.find("\nFail-low, fail-low diff="), std::string::npos) << out_;
+  EXPECT_GT(engine.time_per_move, base_time_per_move);
+  EXPECT_LE(engine.time_per_move, 5 * base_time_per_move);
 }
 
 TEST_F(Search, MoveNowStopsTheSearch) {

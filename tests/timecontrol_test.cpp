@@ -2,6 +2,7 @@
 // extension, clock charging, and the time-control commands.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,39 +57,41 @@ TEST(TimeControl, TimePerMove) {
     uint32_t expected;
     const char* message;  // a piece of what is printed
   } cases[] = {
-      // 40 moves in 5 minutes, move 1 and move 40.
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 750,
+      // 40 moves in 5 minutes, move 1: the clock less each move's overhead
+      // over 40 moves, raised by a third (748 * 1.33).
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 994,
        "\nConventional time control (no increment)\nEngine time: 30000, Moves left in time control= 40"},
+      // Move 40, the last of the period: half of the clock at most.
       {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 78}, 0, 15000,
-       "\nTime/move greater than 1/2 of all available time (300)--- scaling back time to 150 seconds"},
+       "\nTime/move greater than 1/2 of all available time (398.97)--- scaling back time to 150 seconds"},
       // Move 41 starts the next period: 40 moves left again.
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 750, "Moves left in time control= 40"},
-      // Under 15 seconds: at most a quarter of the clock.
-      {{SEARCH_CONVENTIONAL, 1000, 0, 40, 0, 78}, 0, 250,
-       "\nLess than 15 seconds left (10)--- scaling back time to 2.5 seconds"},
-      {{SEARCH_CONVENTIONAL, 1000, 0, 40, 0, 0}, 0, 50, "Less than 15 seconds left"},
-      // Under 8 seconds: at most an eighth.
-      {{SEARCH_CONVENTIONAL, 700, 0, 40, 0, 78}, 0, 87, "\nLess than 8 seconds left (7)--- "},
-      // Three seconds left: the half-second floor would spend a sixth of the
-      // clock on one move; it is a tenth of the clock instead.
-      {{SEARCH_CONVENTIONAL, 300, 0, 40, 0, 0}, 0, 30, "Less than 8 seconds left"},
-      {{SEARCH_INCREMENT, 200, 0, 40, 0, 0}, 0, 20, "Less than 8 seconds left"},
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 994, "Moves left in time control= 40"},
+      // 40 moves in 15 seconds: no half-second floor that would spend 20 s.
+      {{SEARCH_CONVENTIONAL, 1500, 1500, 40, 0, 0}, 0, 46, "\nTime/Move= 0.46 seconds\n"},
+      {{SEARCH_CONVENTIONAL, 300, 0, 40, 0, 0}, 0, 6, "Moves left in time control= 40"},
+      // Too little for the moves to come: the least time a search may have.
+      {{SEARCH_CONVENTIONAL, 30, 0, 40, 0, 0}, 0, 1, "\nTime/Move= 0.01 seconds\n"},
       // No moves per control: reported, one move assumed.
       {{SEARCH_CONVENTIONAL, 30000, 0, 0, 0, 0}, 0, 15000, "\nERROR- moves left in time control == 0"},
-      // 300 s + 3 s: 30000 / 25 + 195.
-      {{SEARCH_INCREMENT, 30000, 29000, 40, 300, 0}, 0, 1395, "\n timeN= 30000\notimeN= 29000\n"},
-      // 7 s left: half the increment.
-      {{SEARCH_INCREMENT, 700, 0, 40, 300, 0}, 0, 150,
-       "\nLess than 8 seconds left-- setting time/move to 1/2 the increment: 1.5"},
-      {{SEARCH_INCREMENT, 1200, 0, 40, 300, 0}, 0, 300,
-       "\nLess than 15 seconds left-- setting time/move equal to the increment: 3"},
-      {{SEARCH_INCREMENT, 2000, 0, 40, 3000, 0}, 0, 1500,
-       "\nTime/move is too small, (it's less than 1/2 the increment)  ("},
-      {{SEARCH_INCREMENT, 100000, 0, 40, 0, 0}, 0, 4000, "\nTime/Move= 40 seconds\n"},
-      {{SEARCH_INCREMENT, 3000, 0, 40, 10000, 0}, 0, 5000,
-       "\nTime/move is too large. Time > 1/2 of all available time, 66.2 seconds"},
+      // 40 moves in 5 minutes plus 2 s a move: the 39 later increments count.
+      {{SEARCH_CONVENTIONAL, 30000, 0, 40, 200, 0}, 0, 1254,
+       "\nConventional time control (increment 2 seconds)"},
+      // 300 s + 3 s at move 1: 50 moves expected, (30000 + 49 * 300 - 100) / 50.
+      {{SEARCH_INCREMENT, 30000, 29000, 40, 300, 0}, 0, 892, "\n timeN= 30000\notimeN= 29000\n"},
+      // 7 s + 3 s: about the increment, no cut to half of it.
+      {{SEARCH_INCREMENT, 700, 0, 40, 300, 0}, 0, 306, "\nTime/Move= 3.06 seconds\n"},
+      // Sudden death, 15 s: no floor that lives on the increment.
+      {{SEARCH_INCREMENT, 1500, 0, 40, 0, 0}, 0, 28, "\nTime/Move= 0.28 seconds\n"},
+      {{SEARCH_INCREMENT, 1500, 0, 40, 10, 0}, 0, 37, "\nTime/Move= 0.37 seconds\n"},
+      // Move 60: never fewer than 25 moves expected.
+      {{SEARCH_INCREMENT, 1000, 0, 40, 0, 118}, 0, 38, "\nTime/Move= 0.38 seconds\n"},
+      {{SEARCH_INCREMENT, 60, 0, 40, 0, 158}, 0, 1, "\nTime/Move= 0.01 seconds\n"},
+      // An increment far larger than the clock: half of the clock.
+      {{SEARCH_INCREMENT, 3000, 0, 40, 10000, 0}, 0, 1500,
+       "\nTime/move is too large. Time > 1/2 of all available time, 98.58 seconds\n--- scaling back to: 15 seconds"},
       {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 3000, 3000, "\nTime/Move= 30 seconds\n"},
       {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 20, 50, "\nTime/Move= 0.5 seconds\n"},
+      {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 0, 50, "\nTime/Move= 0.5 seconds\n"},
   };
   for (const Case& c : cases) {
     Apply(c.control);
@@ -99,6 +102,110 @@ TEST(TimeControl, TimePerMove) {
     EXPECT_EQ(engine.time_per_move, c.expected) << out;
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }
+}
+
+// A game of 120 moves under each control, the engine's clock kept by a
+// referee that charges what the allocation asked for and sets the clock
+// before each move as an interface does.
+TEST(TimeControl, WholeGamesKeepTheClockAndSpendIt) {
+  constexpr int kGameMoves = 120;
+  struct Case {
+    const char* command;
+    bool worst_case;  // every move takes the most a fail-low extension may give
+  } cases[] = {
+      {"level 40 0:15 0", false}, {"level 40 2:00 0", false}, {"level 0 0:15 0.1", false},
+      {"level 0 0:30 0", false},  {"level 0 1:00 1", false},  {"level 0 5:00 3", false},
+      {"level 40 5 2", false},    {"st 1", false},            {"sd 6", false},
+      // Even a fail-low extension on every move leaves enough for the moves
+      // until the next period or increment (sudden death has no such bound:
+      // every move at five times its share would empty any clock).
+      {"level 40 0:15 0", true},  {"level 0 0:15 0.1", true}, {"level 40 5 2", true},
+      {"level 0 5:00 3", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.worst_case ? " (worst case)" : ""));
+    ResetFrontEnd();
+    xboard_mode = true;  // the referee alone keeps the clock
+    const std::string line = c.command;
+    CommandHandler handler = line.rfind("level", 0) == 0 ? LevelCommand
+                             : line.rfind("st", 0) == 0  ? StCommand
+                                                         : SdCommand;
+    RunCommand(handler, line);
+    if (engine.search_type == SEARCH_FIXED_DEPTH) {
+      EXPECT_EQ(engine.max_depth, 6);
+      engine.time_per_move = 0;
+      RunCommand([](int, char**) { PrepareMoveTime(); return 0; }, "x");
+      EXPECT_EQ(engine.time_per_move, 0u);  // no clock, no time limit
+      continue;
+    }
+    if (engine.search_type == SEARCH_FIXED_TIME) {
+      for (int move = 1; move <= kGameMoves; ++move) {
+        engine.current_pos = 2 * (move - 1);
+        RunCommand([](int, char**) { PrepareMoveTime(); return 0; }, "x");
+        ASSERT_EQ(engine.time_per_move, 100u) << move;
+      }
+      continue;
+    }
+    const int m = engine.search_type == SEARCH_CONVENTIONAL ? engine.moves_per_control : 0;
+    const uint32_t base = engine.base_time, increment = engine.increment;
+    uint64_t clock = base;
+    uint64_t available = base;  // at the start of the period and added during it
+    for (int move = 1; move <= kGameMoves; ++move) {
+      engine.current_pos = 2 * (move - 1);
+      engine.clock[engine.engine_clock] = uint32_t(clock);
+      testing::internal::CaptureStdout();
+      PrepareMoveTime();
+      if (c.worst_case) ExtendTimeForFailLow(3250, engine.time_per_move);
+      testing::internal::GetCapturedStdout();
+      const uint64_t spent = engine.time_per_move + (c.worst_case ? kMoveOverhead : 0);
+      ASSERT_LT(spent, clock) << "lost on time at move " << move;
+      clock = clock - spent + increment;
+      available += increment;
+      const bool period_ends = m > 0 && move % m == 0;
+      if (!c.worst_case && (period_ends || move == kGameMoves)) {
+        const uint64_t used = available - clock;
+        EXPECT_GE(used * 100, available * 80) << "move " << move << ": " << used << " of " << available;
+      }
+      if (period_ends) {
+        clock += base;
+        available = clock;
+      }
+    }
+  }
+  ResetFrontEnd();
+}
+
+// An interface that counts the periods from another move than the engine's
+// record (the move number of a position it set up): once the first period
+// is refilled, the engine counts the moves left as the interface does.
+TEST(TimeControl, PeriodsFollowTheClockOfTheInterface) {
+  for (int first_period : {35, 45}) {
+    SCOPED_TRACE(first_period);
+    ResetFrontEnd();
+    RunCommand(LevelCommand, "level 40 0:15 0");
+    uint64_t clock = 1500;
+    int period_end = first_period;
+    for (int move = 1; move <= 120; ++move) {
+      engine.current_pos = 2 * (move - 1);
+      engine.clock[engine.engine_clock] = uint32_t(clock);
+      testing::internal::CaptureStdout();
+      PrepareMoveTime();
+      const std::string out = testing::internal::GetCapturedStdout();
+      const size_t at = out.find("Moves left in time control= ");
+      ASSERT_NE(at, std::string::npos) << out;
+      const int engine_count = std::atoi(out.c_str() + at + 28);
+      if (move > first_period) {
+        EXPECT_EQ(engine_count, period_end - move + 1) << "move " << move;
+      }
+      ASSERT_LT(engine.time_per_move, clock) << "lost on time at move " << move;
+      clock -= engine.time_per_move;
+      if (move == period_end) {
+        clock += 1500;
+        period_end += 40;
+      }
+    }
+  }
+  ResetFrontEnd();
 }
 
 TEST(TimeControl, FixedDepthAndUnknownTypeLeaveTheTime) {
@@ -175,6 +282,9 @@ TEST(TimeControl, ClockCharging) {
       {{SEARCH_INCREMENT, 10000, 10000, 40, 300, 10}, false, false, 30000, 3000, 7300},
       // The engine is about to make move 41: a new period.
       {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 80}, false, true, 30000, 3000, 37000},
+      // Moves per period and an increment: both.
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 200, 80}, false, true, 30000, 3000, 37200},
+      {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 200, 10}, false, false, 30000, 3000, 7200},
       {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 80}, false, false, 30000, 3000, 7000},
       // The opponent has just made move 40.
       {{SEARCH_CONVENTIONAL, 10000, 10000, 40, 0, 78}, false, false, 30000, 3000, 37000},
@@ -253,7 +363,7 @@ TEST(TimeCommands, StAndSd) {
     std::string output;
   } cases[] = {
       {StCommand, "st 7", SEARCH_FIXED_TIME, 700, 6, "\nTime/Move= 7 seconds\n"},
-      {StCommand, "st 0", SEARCH_FIXED_TIME, 3000, 6, st_bad},
+      {StCommand, "st 0", SEARCH_FIXED_TIME, 0, 6, "\nTime/Move= 0.5 seconds\n"},
       {StCommand, "st -3", SEARCH_FIXED_TIME, 3000, 6, st_bad},
       {StCommand, "st 7s", SEARCH_FIXED_TIME, 3000, 6, st_bad},
       {StCommand, "st 99999999", SEARCH_FIXED_TIME, 3000, 6, st_bad},
@@ -305,8 +415,21 @@ TEST(TimeCommands, Level) {
       {"level 0 :15 30", SEARCH_INCREMENT, 40, 1500, 3000, 1500, ""},
       {"level 0 0:15 30", SEARCH_INCREMENT, 40, 1500, 3000, 1500, ""},
       {"level 0 2:30 0", SEARCH_INCREMENT, 40, 15000, 0, 15000, ""},
-      // Moves per control with an increment: nothing changes.
-      {"level 40 5 3", SEARCH_FIXED_TIME, 40, 0, 0, 0, ""},
+      // Moves per control with an increment.
+      {"level 40 5 3", SEARCH_CONVENTIONAL, 40, 30000, 300, 30000, ""},
+      // Increments with a decimal fraction, in centiseconds.
+      {"level 0 0:15 0.1", SEARCH_INCREMENT, 40, 1500, 10, 1500, ""},
+      {"level 0 2 2.5", SEARCH_INCREMENT, 40, 12000, 250, 12000, ""},
+      {"level 0 2 .25", SEARCH_INCREMENT, 40, 12000, 25, 12000, ""},
+      {"level 0 2 1.", SEARCH_INCREMENT, 40, 12000, 100, 12000, ""},
+      {"level 0 2 0.129", SEARCH_INCREMENT, 40, 12000, 12, 12000, ""},
+      {"level 40 0:15 0.5", SEARCH_CONVENTIONAL, 40, 1500, 50, 1500, ""},
+      {"level 0 5 .", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_inc},
+      {"level 0 5 -0.1", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_inc},
+      {"level 0 5 +1", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_inc},
+      {"level 0 5 0.1.2", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_inc},
+      {"level 0 5 1,5", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_inc},
+      {"level 0 5 99999999999", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_inc},
       {"level -1 5 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_m},
       {"level x 5 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_m},
       {"level 40 0 0", SEARCH_FIXED_TIME, 40, 0, 0, 0, bad_t},

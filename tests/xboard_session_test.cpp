@@ -245,12 +245,36 @@ TEST(XboardProtocol, IncrementGameThenGo) {
   const auto sent = std::chrono::steady_clock::now();
   std::optional<std::string> move = e.LineStarting("move ", 20000);
   ASSERT_TRUE(move);
-  // Less than 8 seconds left: half the increment, 1.5 seconds.
+  // 7 s and 3 s a move: about the increment, 3.06 seconds.
   EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(8));
   ASSERT_TRUE(e.Sync());
   const std::string log = e.Log();
   EXPECT_TRUE(Contains(log, "\n timeN= 700\notimeN= 700\n")) << log;
-  EXPECT_TRUE(Contains(log, "setting time/move to 1/2 the increment: 1.5")) << log;
+  EXPECT_TRUE(Contains(log, "\nTime/Move= 3.06 seconds\n")) << log;
+}
+
+// What an interface sends for 15 s plus 0.1 s a move, and for moves per
+// period with an increment: the engine plays within its clock.
+TEST(XboardProtocol, FractionalIncrementAndPeriodsWithIncrement) {
+  struct Case {
+    const char* level;
+    const char* time_per_move;
+  } cases[] = {
+      {"level 0 0:15 0.1", "\nTime/Move= 0.37 seconds\n"},
+      {"level 40 0:15 1", "\nTime/Move= 1.76 seconds\n"},
+  };
+  for (const Case& c : cases) {
+    Engine e;
+    e.Send(std::string("new\n") + c.level + "\ntime 1500\notim 1500\ngo\n");
+    const auto sent = std::chrono::steady_clock::now();
+    std::optional<std::string> move = e.LineStarting("move ", 20000);
+    ASSERT_TRUE(move) << c.level;
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(3)) << c.level;
+    ASSERT_TRUE(e.Sync());
+    const std::string log = e.Log();
+    EXPECT_FALSE(Contains(log, "increment was incorrect")) << log;
+    EXPECT_TRUE(Contains(log, c.time_per_move)) << log;
+  }
 }
 
 TEST(XboardProtocol, WhiteInMidGameDiscardsTheRecord) {

@@ -16,6 +16,7 @@
 #include "perft_commands.h"
 #include "position_commands.h"
 #include "see_commands.h"
+#include "uci.h"
 #include "xboard.h"
 
 namespace {
@@ -221,6 +222,13 @@ constexpr const char* kXboardHelp[] = {
     "  Switches to Xboard mode: console messages go only to the log and",
     "  the engine talks the Xboard protocol on its output."
 };
+constexpr const char* kUciHelp[] = {
+    "uci",
+    "",
+    "  Switches to UCI mode for the rest of the run: console messages go",
+    "  only to the log, the engine answers with its name, its options and",
+    "  \"uciok\", and every later line is read as a UCI command."
+};
 constexpr const char* kNewHelp[] = {
     "new",
     "",
@@ -290,7 +298,10 @@ constexpr const char* kLevelHelp[] = {
     "  level 40 0:30 0 40 moves in 30 seconds",
     "  level 0 5 3     5 minutes for the game, 3 seconds increment",
     "  level 0 :15 30  15 seconds for the game, 30 seconds increment",
-    "  <t> is minutes, minutes:seconds or :seconds; <inc> is seconds."
+    "  level 0 0:15 0.1 15 seconds for the game, 0.1 seconds increment",
+    "  level 40 5 2    40 moves in 5 minutes, 2 seconds increment",
+    "  <t> is minutes, minutes:seconds or :seconds; <inc> is seconds, with",
+    "  an optional decimal fraction."
 };
 constexpr const char* kStHelp[] = {
     "st <seconds/move>",
@@ -578,6 +589,9 @@ constexpr const char* kGeneralHelp[] = {
     "  time <N> ............................ Sets the engine's clock in",
     "                                        centiseconds.",
     "",
+    "  uci ................................. Switches to the UCI protocol for the",
+    "                                        rest of the run.",
+    "",
     "  undo ................................ Same as takeback.",
     "",
     "  white ............................... Makes White the side to move.",
@@ -665,6 +679,7 @@ const CommandEntry command_table[] = {
     {"ping", PingCommand, kPingHelp, Count(kPingHelp), true},
     {"ics", IcsCommand, kIcsHelp, Count(kIcsHelp), true},
     {"name", NameCommand, kNameHelp, Count(kNameHelp), true},
+    {"uci", UciCommand, kUciHelp, Count(kUciHelp), false},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));

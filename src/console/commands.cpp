@@ -15,6 +15,7 @@
 #include "input.h"
 #include "output.h"
 #include "settings.h"
+#include "uci.h"
 
 CommandResult last_command_result = {false, ST_IDLE};
 CommandHandler deferred_handler = nullptr;
@@ -196,6 +197,8 @@ CommandResult ProcessCommands() {
     last_state = entry->handler(word_count, words);
     // A quit ends the batch: later lines must not undo it.
     if (last_state == ST_QUIT) return {false, ST_QUIT};
+    // After "uci" the later lines are UCI commands, read by the UCI loop.
+    if (uci_mode) return {true, ST_IDLE};
     if (!force_mode && engine.analysis_mode && show_pv) last_state = ST_ANALYZE;
     // So do states the main loop must act on (thinking, analysing): a later
     // line of the same read ("go" then "ping 1") would otherwise replace
@@ -205,6 +208,7 @@ CommandResult ProcessCommands() {
 }
 
 bool PollInput() {
+  if (uci_mode) return UciPollInput();
   if (!engine.searching) return true;
 
   if (!engine.infinite) {

@@ -21,6 +21,7 @@
 #include "pgn.h"
 #include "position_commands.h"
 #include "settings.h"
+#include "uci.h"
 
 int state = ST_IDLE;
 bool force_mode = false;
@@ -331,5 +332,10 @@ int AskPlayAgain() {
 }
 
 void RunMainLoop() {
-  while (!quit_requested) Step();
+  while (!quit_requested) {
+    if (uci_mode)
+      UciStep();
+    else
+      Step();
+  }
 }

@@ -25,7 +25,7 @@ void WriteLog(const char* fmt, va_list args) {
 
 void Print(const char* fmt, ...) {
   va_list args;
-  if (!xboard_mode) {
+  if (!xboard_mode && !uci_mode) {
     va_start(args, fmt);
     vfprintf(stdout, fmt, args);
     va_end(args);
@@ -65,6 +65,22 @@ void XboardPrint(const char* fmt, ...) {
   va_end(args);
   fputc('\n', stdout);
   fflush(stdout);
+}
+
+void UciPrint(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vfprintf(stdout, fmt, args);
+  va_end(args);
+  fputc('\n', stdout);
+  fflush(stdout);
+  if (logging && log_file) {
+    fputs("\nUCI answer: ", log_file);
+    va_start(args, fmt);
+    vfprintf(log_file, fmt, args);
+    va_end(args);
+    fflush(log_file);
+  }
 }
 
 void LogOnly(const char* fmt, ...) {

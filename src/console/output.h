@@ -1,8 +1,9 @@
 // Output routing: console, Xboard interface and log file; internal errors.
 //
-// Print: console (unless Xboard mode) and log. PrintAlways: log, then console
-// with "\n" appended in Xboard mode. XboardPrint: Xboard mode only, followed
-// by "\n". Every write is flushed at once.
+// Print: console (unless Xboard or UCI mode) and log. PrintAlways: log, then
+// console with "\n" appended in Xboard mode. XboardPrint: Xboard mode only,
+// followed by "\n". UciPrint: one line to the UCI interface, copied into the
+// log. Every write is flushed at once.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 void Print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void PrintAlways(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void XboardPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void UciPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Writes only to the log file (when logging and a log is open).
 void LogOnly(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

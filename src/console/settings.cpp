@@ -6,6 +6,7 @@ std::optional<std::string> tb_path;
 std::optional<std::string> log_dir;
 bool logging = true;
 bool xboard_mode = false;
+bool uci_mode = false;
 bool show_pv = true;
 int ics_mode = 0;
 bool ics_connected = false;

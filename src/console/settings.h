@@ -11,6 +11,7 @@ extern std::optional<std::string> tb_path;
 extern std::optional<std::string> log_dir;
 extern bool logging;
 extern bool xboard_mode;
+extern bool uci_mode;  // the UCI protocol for the rest of the run
 extern bool show_pv;
 extern int ics_mode;  // 0 quiet, 1 kibitz, 2 whisper
 extern bool ics_connected;  // set by the `ics` command (host not "-")

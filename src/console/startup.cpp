@@ -195,9 +195,15 @@ std::optional<int> ParseCommandLine(int argc, char** argv) {
         if (std::optional<int> status = ReadTestOption(argc, argv, i)) return status;
         i += 3;
         break;
+      case 'u':
+        if (!StartsWith(option, "uci")) break;
+        uci_mode = true;
+        xboard_mode = false;
+        break;
       case 'x':
         if (StartsWith(option, "xboard")) {
           xboard_mode = true;
+          uci_mode = false;
           show_pv = false;
         } else if (StartsWith(option, "xbook")) {
           no_book = true;
@@ -234,7 +240,7 @@ std::string UsageText(const std::string& name) {
   add_name("\n\t%s [-auto] [-book path+file name] [-egtb path] [-help]");
   add("\n\t[-log [on|off]] [-test <input.epd> <output.res> ");
   add("<seconds/position>]");
-  add("\n\t[-xboard] [-xbook] [-xegtb]");
+  add("\n\t[-uci] [-xboard] [-xbook] [-xegtb]");
   add("\n");
   add("\nDESCRIPTION");
   add_name("\n\t%s is a freeware chess program that ");
@@ -269,6 +275,9 @@ std::string UsageText(const std::string& name) {
   add("\n\t\tRuns the EPD test suite <input.epd> in batch mode with");
   add("\n\t\tthe given seconds per position and writes the results");
   add("\n\t\tto <output.res>.  The \".epd\" suffix is required.");
+  add("\n");
+  add("\n\t-uci");
+  add("\n\t\tEnables UCI mode (the Universal Chess Interface).");
   add("\n");
   add("\n\t-xboard");
   add("\n\t\tEnables Xboard/Winboard mode.");

@@ -72,6 +72,30 @@ std::optional<long> ReadLevelTime(const char* text) {
   return total;
 }
 
+// Seconds with an optional decimal fraction ("3", "0.1", "2.5", ".5"), as
+// centiseconds; digits past the hundredths are dropped. nullopt when
+// malformed, signed or too large for a clock.
+std::optional<uint32_t> ReadIncrement(const char* text) {
+  const char* p = text;
+  uint64_t whole = 0;
+  int whole_digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++whole_digits) {
+    whole = whole * 10 + uint64_t(*p - '0');
+    if (whole > UINT32_MAX / 100) return std::nullopt;
+  }
+  uint32_t hundredths = 0;
+  int fraction_digits = 0;
+  if (*p == '.') {
+    for (++p; *p >= '0' && *p <= '9'; ++p, ++fraction_digits)
+      if (fraction_digits < 2) hundredths = hundredths * 10 + uint32_t(*p - '0');
+    if (fraction_digits == 1) hundredths *= 10;
+  }
+  if (*p != '\0' || whole_digits + fraction_digits == 0) return std::nullopt;
+  const uint64_t centiseconds = whole * 100 + hundredths;
+  if (centiseconds > UINT32_MAX) return std::nullopt;
+  return uint32_t(centiseconds);
+}
+
 void PrintLevelSyntax() {
   static const char* const kLines[] = {
       "\n<< ERROR >>-\n",
@@ -121,9 +145,9 @@ int StCommand(int argc, char** argv) {
     return ST_READY;
   }
   std::optional<long> seconds = ReadWholeNumber(argv[1]);
-  // Zero or negative seconds would mean no time at all, or an unlimited time
-  // once the value is treated as unsigned.
-  if (!seconds || *seconds < 1 || *seconds > long(UINT32_MAX / 100)) {
+  // Zero gives the half-second floor; a negative number would mean an
+  // unlimited time once the value is treated as unsigned.
+  if (!seconds || *seconds < 0 || *seconds > long(UINT32_MAX / 100)) {
     Print("\nOops, the value you entered for the seconds per move");
     Print("\nis incorrect.");
     return ST_READY;
@@ -177,26 +201,25 @@ int LevelCommand(int argc, char** argv) {
     Print("\n");
     return ST_READY;
   }
-  std::optional<long> inc = ReadWholeNumber(argv[3]);
-  if (!inc || *inc < 0 || *inc > long(UINT32_MAX / 100)) {
+  std::optional<uint32_t> increment = ReadIncrement(argv[3]);
+  if (!increment) {
     Print("\nThe Fischer-clock time increment was incorrect.");
     Print("\n");
     return ST_READY;
   }
   uint32_t base = uint32_t(*seconds) * 100;
-  uint32_t increment = uint32_t(*inc) * 100;
+  // m = 0 is sudden death or an increment game; m > 0 a control of periods,
+  // whose clock also gains the increment after every move when there is one.
   if (*moves == 0) {
     engine.search_type = SEARCH_INCREMENT;
     engine.moves_per_control = 40;
-    engine.increment = increment;
-  } else if (increment == 0) {
+  } else {
     engine.search_type = SEARCH_CONVENTIONAL;
     engine.moves_per_control = int(*moves);
-    engine.increment = 0;
-  } else {
-    return ST_READY;  // moves per control with an increment: not supported
   }
+  engine.increment = *increment;
   engine.base_time = base;
+  ResetPeriodCount();
   engine.clock[WHITE] = base;
   engine.clock[BLACK] = base;
   return ST_READY;

@@ -114,6 +114,8 @@ struct engine_t {
   bool infinite = false;     // no time limit: pondering and analysis searches
   bool timed_out = false;
   bool ponder_hit = false;
+  // Root moves the next searches may choose from; empty = every legal move.
+  std::vector<Move> root_moves_only;
 
   // Players.
   int engine_color = BLACK;

@@ -10,6 +10,7 @@
 
 #include "../console/output.h"
 #include "../console/settings.h"
+#include "../console/uci.h"
 #include "attacks.h"
 #include "makemove.h"
 #include "movegen.h"
@@ -122,6 +123,7 @@ void Kibitz(const char* text) {
 }
 
 void Output(bool test, Color side, int depth, const SearchResult& r, int kind, int plies_to_mate) {
+  if (uci_mode) UciSearchInfo(side, depth, search_state.max_ply, r, kind, plies_to_mate);
   if (!show_pv) return;
   const SearchOutputCopy copy_to_test_page;
   const Score shown = DisplayedScore(r.score, side);

@@ -83,7 +83,7 @@ void ComputeHint() {
   std::strcpy(engine.hint, "???");
 }
 
-bool SetPositionFromFen(const char* fen) {
+bool SetPositionFromFen(const char* fen, bool clear_tables) {
   GamePosition g;
   const int code = ReadFen(fen, g);
   if (code) {
@@ -110,7 +110,7 @@ bool SetPositionFromFen(const char* fen) {
   if (engine.tt) engine.tt->key = key;
   if (engine.pawn_hash) engine.pawn_hash->key = ComputePawnKey(engine.pos.board);
 
-  ResetSearchState();
+  if (clear_tables) ResetSearchState();
 
   engine.engine_rating = 0;
   engine.opponent_rating = 0;

@@ -8,8 +8,10 @@
 constexpr const char* kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Makes the FEN position the current one. A rejected text prints its error
-// and changes nothing; returns whether the text was accepted.
-bool SetPositionFromFen(const char* fen);
+// and changes nothing; returns whether the text was accepted. The hash
+// tables and the search age are cleared unless `clear_tables` is false (an
+// interface that sends every position of one game keeps what it learnt).
+bool SetPositionFromFen(const char* fen, bool clear_tables = true);
 
 // SetPositionFromFen of the initial position (start-up and `new`).
 void SetInitialPosition();

@@ -116,6 +116,17 @@ bool IsPawnAdvanceOrPromotion(Move m) {
   return rank >= 6;
 }
 
+// Keeps the moves of list[0, n) that the root filter allows, in their order;
+// returns how many are left. Without a filter every move stays.
+int KeepAllowedRootMoves(Move* list, int n) {
+  const std::vector<Move>& allowed = engine.root_moves_only;
+  if (allowed.empty()) return n;
+  int kept = 0;
+  for (int i = 0; i < n; ++i)
+    if (std::find(allowed.begin(), allowed.end(), list[i]) != allowed.end()) list[kept++] = list[i];
+  return kept;
+}
+
 // Short text of a root move for the analysis status line.
 void RootMoveText(Move m, char* out) {
   const int to = ToSq(m);
@@ -179,7 +190,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
     UnmakeT<C>(p, 0, list[i]);
     if (ok) list[legal++] = list[i];
   }
-  n = legal;
+  n = KeepAllowedRootMoves(list, legal);
   StablePartition(list, n, [](Move m) { return TypeOf(m) == PROMOTION || TypeOf(m) == PCAPTURE; });
   StablePartition(list, n, [&](Move m) {
     MakeT<C>(p, 0, m);
@@ -330,7 +341,14 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
 
   // 3. Forced moves; a position without moves is not searched.
   Move legal_moves[kMaxMoves];
-  const int legal = GenerateLegal(p, side, 0, legal_moves);
+  const int all_legal = GenerateLegal(p, side, 0, legal_moves);
+  // A filter that allows no legal move is ignored rather than leave the
+  // search without a move.
+  int legal = KeepAllowedRootMoves(legal_moves, all_legal);
+  if (legal == 0 && all_legal > 0) {
+    engine.root_moves_only.clear();
+    legal = all_legal;
+  }
   if (legal == 0) {
     const Score s = InCheck(p, side) ? -MATE_SCORE : DrawValue(side);
     result.score = side == WHITE ? s : -s;
@@ -351,7 +369,8 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
 
   // 4. Opening book; `book off` stops book moves as well. Not while
   // pondering (infinite outside analysis) nor in test-suite runs.
-  if (engine.book_loaded && engine.book_on && !test && (analysis || !engine.infinite)) {
+  if (engine.book_loaded && engine.book_on && !test && (analysis || !engine.infinite) &&
+      engine.root_moves_only.empty()) {
     Move book_move = 0;
     if (BookMove(p, side, &book_move)) {
       Print("\nBOOK\n");
@@ -515,11 +534,11 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       break;
     }
 
-    // 6.9 Out of time.
+    // 6.9 Out of time, or too little left for another iteration to finish.
     ++n;
     window_active = true;
     if (!engine.infinite && !analysis && !failed_low && engine.search_type != SEARCH_FIXED_DEPTH &&
-        NowCentiseconds() - search_start > engine.time_per_move)
+        !MayStartIteration(NowCentiseconds() - search_start))
       break;
   }
 

@@ -1,5 +1,6 @@
-// Time management: budgets per search type, the fail-low extension and the
-// clock charging of console games.
+// Time management: the allocation of each move's time under every control,
+// the fail-low extension, the iteration-end rule and the clock charging of
+// console games.
 #include "timecontrol.h"
 
 #include <algorithm>
@@ -21,71 +22,104 @@ uint32_t EngineClock() { return engine.clock[engine.engine_clock]; }
 
 int CurrentMoveNumber() { return engine.current_pos / 2 + 1; }
 
-// Limits of a conventional control (m moves in t): keep a reserve when the
-// clock runs low and never spend more than half of what is left.
-uint32_t LimitConventional(uint32_t t, uint32_t remaining) {
-  if (remaining < 800) {
-    Print("\nLess than 8 seconds left (%g)--- ", Seconds(t));
-    t = std::min(t, remaining / 8);
-    Print("scaling back time to %g seconds", Seconds(t));
-  } else if (remaining < 1500) {
-    Print("\nLess than 15 seconds left (%g)--- ", Seconds(t));
-    t = std::min(t, remaining / 4);
-    Print("scaling back time to %g seconds", Seconds(t));
-  } else if (t > remaining / 2) {
-    Print("\nTime/move greater than 1/2 of all available time");
-    Print(" (%g)--- ", Seconds(t));
-    t = remaining / 2;
-    Print("scaling back time to %g seconds", Seconds(t));
+// The move that began the current period. Periods are counted from move 1
+// of the game record, but an interface may count them from another move (the
+// move number of a position it set up): a clock that grew by more than the
+// increment since the engine's previous move shows that a period began.
+struct PeriodTracker {
+  int origin = 1;
+  int move = 0, previous_move = 0;  // the move of the last computation, and the one before
+  uint32_t clock = 0, previous_clock = 0;
+
+  void Note(int n, uint32_t remaining) {
+    if (n < origin) origin = 1;  // a new game
+    if (n != move) {
+      previous_move = move;
+      previous_clock = clock;
+      move = n;
+    }
+    clock = remaining;
+    const uint64_t expected = uint64_t(previous_clock) + engine.increment + engine.base_time / 2;
+    if (n == previous_move + 1 && remaining > expected) origin = n;
   }
-  return t;
+};
+PeriodTracker period;
+
+// Moves until the clock gains a new period, this one included (1 to m), or 0
+// when no period ends.
+int MovesToGo() {
+  if (engine.search_type != SEARCH_CONVENTIONAL) return 0;
+  const int m = engine.moves_per_control;
+  if (m <= 0) return 0;
+  const int into = (CurrentMoveNumber() - period.origin) % m;
+  return m - (into < 0 ? into + m : into);
 }
 
-// Limits of an increment game: at most half the clock, at least half the
-// increment, and close to the increment itself when the clock is nearly gone.
-uint32_t LimitIncrement(uint32_t t, uint32_t remaining, uint32_t increment) {
-  if (t > remaining / 2) {
+// The most one move may take: a share of the clock, and never so much that
+// the moves before the clock is refilled (or, when no period ends, the next
+// kReserveMoves moves) could not each have kMinMoveTime beyond what the
+// increment gives back.
+uint32_t MoveTimeLimit(uint32_t remaining, uint32_t increment, int moves_to_go) {
+  const int later_moves = moves_to_go > 0 ? moves_to_go - 1 : kReserveMoves;
+  const uint64_t shortfall = increment >= kMinMoveTime ? 0 : kMinMoveTime - increment;
+  const uint64_t reserve = uint64_t(later_moves) * shortfall + kMoveOverhead;
+  const uint64_t room = remaining > reserve ? remaining - reserve : 0;
+  return uint32_t(std::min<uint64_t>(remaining / kClockShareDivisor, room));
+}
+
+// Cuts t to the clock's limit, printing what was done; `conventional` picks
+// the wording of a control with periods.
+uint32_t LimitToClock(uint32_t t, uint32_t limit, bool conventional) {
+  if (t <= limit) return t;
+  if (conventional) {
+    Print("\nTime/move greater than 1/2 of all available time");
+    Print(" (%g)--- ", Seconds(t));
+    Print("scaling back time to %g seconds", Seconds(limit));
+  } else {
     Print("\nTime/move is too large. ");
     Print("Time > 1/2 of all available time, %g seconds", Seconds(t));
-    t = remaining / 2;
-    Print("\n--- scaling back to: %g seconds", Seconds(t));
+    Print("\n--- scaling back to: %g seconds", Seconds(limit));
   }
-  if (t < increment / 2) {
-    Print("\nTime/move is too small, (it's less than 1/2 the increment) ");
-    Print(" (%g)--- ", Seconds(t));
-    t = increment / 2;
-    Print("\nincreasing to: %g seconds", Seconds(t));
-  }
-  if (remaining < 800) {
-    Print("\nLess than 8 seconds left-- ");
-    t = increment / 2;
-    Print("setting time/move to 1/2 the increment: %g", Seconds(t));
-  } else if (remaining < 1500) {
-    Print("\nLess than 15 seconds left-- ");
-    t = increment;
-    Print("setting time/move equal to the increment: %g", Seconds(t));
-  }
-  return t;
+  return limit;
+}
+
+// A search needs at least a centisecond to finish its first iteration.
+void SetClockTimePerMove(uint32_t t) { engine.time_per_move = std::max<uint32_t>(t, 1); }
+
+bool ClockControl() {
+  return engine.search_type == SEARCH_CONVENTIONAL || engine.search_type == SEARCH_INCREMENT;
 }
 
 void Charge(int which, uint32_t elapsed, bool new_period) {
   if (xboard_mode) return;
-  if (engine.search_type != SEARCH_CONVENTIONAL && engine.search_type != SEARCH_INCREMENT) return;
+  if (!ClockControl()) return;
   uint32_t& c = engine.clock[which];
   if (uint64_t(c) > uint64_t(elapsed) + 100)
     c -= elapsed;
   else
     c = 100;
-  if (engine.search_type == SEARCH_INCREMENT) c += engine.increment;
+  c += engine.increment;
   if (engine.search_type == SEARCH_CONVENTIONAL && new_period) c += engine.base_time;
 }
 
 }  // namespace
 
-void SetTimePerMove(uint32_t t, uint32_t remaining) {
-  // A fixed half-second floor would spend half of a one-second clock on one
-  // move and lose on time; below five seconds the floor shrinks with it.
-  engine.time_per_move = std::max<uint32_t>(t, std::min<uint32_t>(50, remaining / 10));
+int EstimatedMovesLeft(int move_number) {
+  return std::max(kMinMovesLeft, kMovesLeftAtStart - move_number / 2);
+}
+
+MoveTime AllocateMoveTime(uint32_t remaining, uint32_t increment, int moves_to_go, int move_number) {
+  // Spread the clock and the increments still to come over the moves they
+  // must serve, less each move's overhead.
+  const int moves = moves_to_go > 0 ? moves_to_go : EstimatedMovesLeft(move_number);
+  const uint64_t coming = uint64_t(remaining) + uint64_t(increment) * uint64_t(moves - 1);
+  const uint64_t overhead = uint64_t(kMoveOverhead) * uint64_t(moves);
+  uint64_t share = coming > overhead ? (coming - overhead) / uint64_t(moves) : 0;
+  if (moves_to_go > 0) share = share * kPeriodTargetPercent / 100;
+  MoveTime result;
+  result.limit = MoveTimeLimit(remaining, increment, moves_to_go);
+  result.target = uint32_t(std::min<uint64_t>(share, 0xffffffffu));
+  return result;
 }
 
 void PrepareMoveTime() {
@@ -96,32 +130,30 @@ void PrepareMoveTime() {
       engine.time_per_move = engine.fixed_time <= 50 ? 50 : engine.fixed_time;
       break;
     case SEARCH_CONVENTIONAL: {
-      uint32_t remaining = EngineClock();
-      int n = CurrentMoveNumber();
-      int m = engine.moves_per_control;
-      int moves_left = 0;
-      if (m > 0) {
-        int into = n % m;
-        if (into == 0) into = m;
-        moves_left = m - into + 1;
-      }
-      Print("\nConventional time control (no increment)");
+      const uint32_t remaining = EngineClock();
+      period.Note(CurrentMoveNumber(), remaining);
+      int moves_to_go = MovesToGo();
+      if (engine.increment == 0)
+        Print("\nConventional time control (no increment)");
+      else
+        Print("\nConventional time control (increment %g seconds)", Seconds(engine.increment));
       Print("\nEngine time: %lu, ", (unsigned long)remaining);
-      Print("Moves left in time control= %d", moves_left);
-      if (moves_left <= 0) {
+      Print("Moves left in time control= %d", moves_to_go);
+      if (moves_to_go <= 0) {
         Print("\nERROR- moves left in time control == 0");
-        moves_left = 1;
+        moves_to_go = 1;
       }
-      SetTimePerMove(LimitConventional(remaining / uint32_t(moves_left), remaining), remaining);
+      const MoveTime mt = AllocateMoveTime(remaining, engine.increment, moves_to_go, CurrentMoveNumber());
+      SetClockTimePerMove(LimitToClock(mt.target, mt.limit, true));
       break;
     }
     case SEARCH_INCREMENT: {
-      uint32_t remaining = EngineClock();
+      const uint32_t remaining = EngineClock();
       Print("\n timeN= %d", int(remaining));
       Print("\notimeN= %d", int(engine.clock[engine.opponent_clock]));
       Print("\n");
-      uint32_t t = remaining / 25 + uint32_t(0.65 * engine.increment);
-      SetTimePerMove(LimitIncrement(t, remaining, engine.increment), remaining);
+      const MoveTime mt = AllocateMoveTime(remaining, engine.increment, 0, CurrentMoveNumber());
+      SetClockTimePerMove(LimitToClock(mt.target, mt.limit, false));
       break;
     }
     default:
@@ -138,11 +170,9 @@ void ExtendTimeForFailLow(int32_t diff, uint32_t base) {
   int32_t d = std::clamp<int32_t>(diff, 0, 3250);
   double scaled = double(base) * (1.0 + 4.0 * d / 3250.0);
   uint32_t t = scaled >= 4294967295.0 ? 4294967295u : uint32_t(scaled);
-  const uint32_t remaining = EngineClock();
-  if (engine.search_type == SEARCH_INCREMENT) {
-    SetTimePerMove(LimitIncrement(t, remaining, engine.increment), remaining);
-  } else if (engine.search_type == SEARCH_CONVENTIONAL) {
-    SetTimePerMove(LimitConventional(t, remaining), remaining);
+  if (ClockControl()) {
+    const uint32_t limit = MoveTimeLimit(EngineClock(), engine.increment, MovesToGo());
+    SetClockTimePerMove(LimitToClock(t, limit, engine.search_type == SEARCH_CONVENTIONAL));
   } else {
     Print("\nERROR- Incorrect search type!!");
     std::printf("\n      Type= %d", engine.search_type);
@@ -150,6 +180,13 @@ void ExtendTimeForFailLow(int32_t diff, uint32_t base) {
   }
   Print("\nFail-low, fail-low diff= %g PAWNS, ", d / 1000.0);
   Print("move time extended to= %g seconds", Seconds(engine.time_per_move));
+}
+
+bool MayStartIteration(uint32_t elapsed) {
+  // Under a clock an iteration that cannot finish is time thrown away; under
+  // a fixed time per move that time is not worth saving.
+  if (ClockControl()) return uint64_t(elapsed) * 100 <= uint64_t(engine.time_per_move) * kIterationStartPercent;
+  return elapsed <= engine.time_per_move;
 }
 
 void ChargeEngineClock(uint32_t elapsed) {
@@ -167,6 +204,8 @@ void ChargeOpponentClock(uint32_t elapsed) {
   bool new_period = m > 0 && n >= m && n % m == 0;
   Charge(engine.opponent_clock, elapsed, new_period);
 }
+
+void ResetPeriodCount() { period = PeriodTracker{}; }
 
 void AssignClocks(int engine_side) {
   engine.engine_clock = engine_side;

@@ -61,6 +61,17 @@ void TranspositionTable::Clear() {
   std::memset(static_cast<void*>(entries), 0, size_t(count + kSpareEntries) * sizeof(TTEntry));
 }
 
+int TranspositionTable::UsePermille(uint8_t age) const {
+  const uint32_t sample = count < 1000 ? count : 1000;
+  if (sample == 0) return 0;
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < sample; ++i) {
+    const TTEntry& e = entries[i];
+    if ((e.key_mid | e.key_top | e.packed) != 0 && EntryAge(e) == (age & 15u)) ++used;
+  }
+  return int(used * 1000 / sample);
+}
+
 int TranspositionTable::Probe(Color side, int ply, int depth, Score* score, int* bound,
                               Move* move, int* draft, bool* threat) {
   TTEntry* bucket = entries + (uint32_t(key) & mask);

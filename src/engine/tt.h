@@ -34,6 +34,9 @@ struct TranspositionTable {
   void Clear();
 
   uint32_t EntryCount() const { return count; }
+  // Per mille of the first thousand entries holding a position stored at
+  // search age `age` (the fill figure interfaces show).
+  int UsePermille(uint8_t age) const;
 
   unsigned char* raw = nullptr;  // the allocation (at least 128-byte aligned)
   TTEntry* entries = nullptr;    // aligned to 128 bytes; count + 5 entries

@@ -1,0 +1,685 @@
+// The UCI protocol as a thin adapter over the engine record: the handshake
+// and the option table, position and go mapped onto the game record and the
+// existing search types, the poll that answers "isready" and obeys "stop" and
+// "ponderhit" during a search, and the info and bestmove lines. Malformed
+// lines get no reply: they are logged and change nothing.
+#include "uci.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "engine/attacks.h"
+#include "engine/book.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/evalhash.h"
+#include "engine/fen.h"
+#include "engine/game.h"
+#include "engine/makemove.h"
+#include "engine/movegen.h"
+#include "engine/pawnhash.h"
+#include "engine/search_output.h"
+#include "engine/setup.h"
+#include "engine/timecontrol.h"
+#include "engine/tt.h"
+#include "commands.h"
+#include "input.h"
+#include "numbers.h"
+#include "output.h"
+#include "settings.h"
+#include "startup.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+// What the running go asked for beyond its search type.
+struct GoRequest {
+  bool infinite = false;     // bestmove only after stop
+  bool ponder = false;       // bestmove only after stop or ponderhit
+  uint32_t movetime = 0;     // hard limit in centiseconds (0 none)
+  int64_t nodes = 0;         // node limit (0 none)
+  int depth = 0;
+  int mate = 0;              // moves
+  long clock[2] = {-1, -1};  // milliseconds, -1 not given
+  long increment[2] = {0, 0};
+  int moves_to_go = 0;
+  std::vector<Move> search_moves;
+};
+
+GoRequest go_request;
+bool stop_seen = false;  // "stop" (or a command that ends the search) arrived
+bool quit_seen = false;
+// A command that arrived during a search and ended it; it runs next.
+std::optional<std::string> pending_line;
+// The last accepted position command: a rejected one restores it.
+std::string last_position = "position startpos";
+int contempt_centipawns = 0;
+
+Words SplitWords(const std::string& line) {
+  Words words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    const size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+std::string Joined(const Words& w, size_t from, size_t to) {
+  std::string text;
+  for (size_t i = from; i < to && i < w.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += w[i];
+  }
+  return text;
+}
+
+std::string Lowered(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void LogIgnored(const std::string& line, const char* why) {
+  LogOnly("\nUCI- ignored (%s): %s\n", why, line.c_str());
+}
+
+// A legal move of the current position written as `text`, or 0.
+Move FindLegalMove(const GamePosition& g, const std::string& text) {
+  Position p;
+  BuildPosition(g, p);
+  Move list[kMaxMoves];
+  const int n = GenerateLegal(p, Color(g.side & 1), 0, list);
+  const std::string wanted = Lowered(text);
+  for (int i = 0; i < n; ++i)
+    if (wanted == UciMoveText(list[i])) return list[i];
+  return 0;
+}
+
+// ---------------------------------------------------------------- options
+
+enum class OptionType { kSpin, kCheck, kString, kCombo, kButton };
+
+struct UciOption {
+  const char* name;
+  OptionType type;
+  long min, max;             // spin
+  const char* vars;          // combo: the choices, blank-separated
+  std::string (*current)();  // the default the handshake shows
+  // Applies a value already checked against the type and limits; false
+  // when the engine cannot take it (the caller logs the line).
+  bool (*apply)(const std::string& value);
+};
+
+constexpr long kMaxHashMegabytes = 1024;
+
+std::string HashCurrent() {
+  const uint64_t bytes = uint64_t(engine.tt ? engine.tt->EntryCount() : 0) * kTTEntrySize;
+  return std::to_string(std::max<uint64_t>(1, bytes >> 20));
+}
+
+bool HashApply(const std::string& value) {
+  const std::optional<int> exponent = SizeToExponent(uint64_t(std::stol(value)) << 20, kTTEntrySize);
+  if (!exponent) return false;
+  ResizeTranspositionTable(std::max(*exponent, kTTMinExponent));
+  return true;
+}
+
+std::string Truth(bool b) { return b ? "true" : "false"; }
+
+std::string PonderCurrent() { return Truth(engine.pondering); }
+bool PonderApply(const std::string& v) {
+  engine.pondering = v == "true";
+  return true;
+}
+
+std::string OwnBookCurrent() { return Truth(engine.book_on); }
+bool OwnBookApply(const std::string& v) {
+  engine.book_on = v == "true";
+  return true;
+}
+
+std::string BookFileCurrent() { return book_file && !book_file->empty() ? *book_file : "<empty>"; }
+bool BookFileApply(const std::string& v) {
+  if (v.empty() || v == "<empty>") {
+    ReleaseBook();
+    book_file.reset();
+    return true;
+  }
+  // A file that cannot be read leaves the loaded book in place.
+  struct stat st;
+  if (stat(v.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  std::FILE* in = std::fopen(v.c_str(), "rb");
+  if (!in) return false;
+  std::fclose(in);
+  book_file = v;
+  return LoadBook(v.c_str());
+}
+
+std::string BookStyleCurrent() {
+  switch (engine.book_style) {
+    case BOOK_FREQ: return "freq";
+    case BOOK_RANDOM: return "random";
+    case BOOK_FIRST: return "first";
+    default: return "solid";
+  }
+}
+bool BookStyleApply(const std::string& v) {
+  const std::string s = Lowered(v);
+  engine.book_style = s == "freq" ? BOOK_FREQ : s == "random" ? BOOK_RANDOM : s == "first" ? BOOK_FIRST : BOOK_SOLID;
+  return true;
+}
+
+std::string NoCurrent() { return ""; }
+bool ClearHashApply(const std::string&) {
+  if (engine.tt) engine.tt->Clear();
+  if (engine.pawn_hash) engine.pawn_hash->Clear();
+  if (engine.eval_hash) engine.eval_hash->Clear();
+  return true;
+}
+
+// The draw value in centipawns below zero for the engine: positive avoids
+// draws, as a stronger engine's rating difference does.
+std::string ContemptCurrent() { return std::to_string(contempt_centipawns); }
+bool ContemptApply(const std::string& v) {
+  contempt_centipawns = int(std::stol(v));
+  engine.contempt = -10 * contempt_centipawns;
+  return true;
+}
+
+std::string LogCurrent() { return Truth(logging && log_file); }
+bool LogApply(const std::string& v) {
+  if (v == "true") {
+    logging = true;
+    if (!log_file) OpenLogFile();
+  } else {
+    logging = false;
+  }
+  return true;
+}
+
+const UciOption kOptions[] = {
+    {"Hash", OptionType::kSpin, 1, kMaxHashMegabytes, nullptr, HashCurrent, HashApply},
+    {"Ponder", OptionType::kCheck, 0, 0, nullptr, PonderCurrent, PonderApply},
+    {"OwnBook", OptionType::kCheck, 0, 0, nullptr, OwnBookCurrent, OwnBookApply},
+    {"Book File", OptionType::kString, 0, 0, nullptr, BookFileCurrent, BookFileApply},
+    {"Book Style", OptionType::kCombo, 0, 0, "solid freq random first", BookStyleCurrent, BookStyleApply},
+    {"Clear Hash", OptionType::kButton, 0, 0, nullptr, NoCurrent, ClearHashApply},
+    {"Contempt", OptionType::kSpin, -100, 100, nullptr, ContemptCurrent, ContemptApply},
+    {"Log", OptionType::kCheck, 0, 0, nullptr, LogCurrent, LogApply},
+};
+
+void PrintOption(const UciOption& o) {
+  const std::string current = o.current();
+  switch (o.type) {
+    case OptionType::kSpin:
+      UciPrint("option name %s type spin default %s min %ld max %ld", o.name, current.c_str(), o.min, o.max);
+      break;
+    case OptionType::kCheck:
+      UciPrint("option name %s type check default %s", o.name, current.c_str());
+      break;
+    case OptionType::kString:
+      UciPrint("option name %s type string default %s", o.name, current.c_str());
+      break;
+    case OptionType::kCombo: {
+      std::string vars;
+      for (const std::string& v : SplitWords(o.vars)) vars += " var " + v;
+      UciPrint("option name %s type combo default %s%s", o.name, current.c_str(), vars.c_str());
+      break;
+    }
+    case OptionType::kButton:
+      UciPrint("option name %s type button", o.name);
+      break;
+  }
+}
+
+// Is `value` acceptable for the option's type and limits?
+bool ValueFits(const UciOption& o, const std::string& value, bool has_value) {
+  switch (o.type) {
+    case OptionType::kSpin: {
+      const std::optional<long> n = ReadWholeNumber(value.c_str());
+      return has_value && n && *n >= o.min && *n <= o.max;
+    }
+    case OptionType::kCheck:
+      return value == "true" || value == "false";
+    case OptionType::kString:
+      return has_value;
+    case OptionType::kCombo: {
+      const Words vars = SplitWords(o.vars);
+      return std::find(vars.begin(), vars.end(), Lowered(value)) != vars.end();
+    }
+    case OptionType::kButton:
+      return !has_value;
+  }
+  return false;
+}
+
+void SendHandshake() {
+  // The first handshake takes over the draw value start-up left; later ones
+  // show the option as set (a search may zero the value in pawn endings).
+  static bool contempt_taken = false;
+  if (!contempt_taken) contempt_centipawns = -engine.contempt / 10;
+  contempt_taken = true;
+  UciPrint("id name Torvo %s", version_text);
+  UciPrint("id author the Torvo developers");
+  for (const UciOption& o : kOptions) PrintOption(o);
+  UciPrint("uciok");
+}
+
+// setoption name <name> [value <value>]; names ignore case.
+void SetOption(const std::string& line, const Words& w) {
+  if (w.size() < 3 || w[1] != "name") return LogIgnored(line, "setoption needs a name");
+  size_t value_at = 2;
+  while (value_at < w.size() && w[value_at] != "value") ++value_at;
+  const std::string name = Lowered(Joined(w, 2, value_at));
+  const bool has_value = value_at < w.size();
+  const std::string value = has_value ? Joined(w, value_at + 1, w.size()) : "";
+  for (const UciOption& o : kOptions) {
+    if (Lowered(o.name) != name) continue;
+    if (!ValueFits(o, value, has_value)) return LogIgnored(line, "value out of range");
+    if (!o.apply(value)) return LogIgnored(line, "the engine could not take the value");
+    LogOnly("\nUCI option %s set%s%s\n", o.name, has_value ? " to " : "", value.c_str());
+    return;
+  }
+  LogIgnored(line, "unknown option");
+}
+
+// ---------------------------------------------------------------- position
+
+// Sets up the position of a "position" line; the reason when the line is
+// malformed, a FEN is rejected or a move is not legal (null when it was set
+// up). The game record may then be half-built: the caller restores the last
+// good one.
+const char* SetUpPosition(const Words& w) {
+  if (w.size() < 2) return "position needs startpos or fen";
+  size_t moves_at = 2;
+  std::string fen;
+  if (w[1] == "startpos") {
+    fen = kInitialFen;
+  } else if (w[1] == "fen") {
+    while (moves_at < w.size() && w[moves_at] != "moves") ++moves_at;
+    fen = Joined(w, 2, moves_at);
+  } else {
+    return "position needs startpos or fen";
+  }
+  if (moves_at < w.size() && w[moves_at] != "moves") return "unexpected words after startpos";
+  GamePosition check;
+  if (fen.empty() || ReadFen(fen.c_str(), check) != 0) return "malformed FEN";
+  if (!SetPositionFromFen(fen.c_str(), false)) return "malformed FEN";
+  for (size_t i = moves_at + 1; i < w.size(); ++i) {
+    const Move m = FindLegalMove(engine.Current(), w[i]);
+    if (!m) return "illegal move";
+    PlayUserMove(m);
+  }
+  return nullptr;
+}
+
+void PositionCommand(const std::string& line, const Words& w) {
+  const char* why = SetUpPosition(w);
+  if (!why) {
+    last_position = line;
+    return;
+  }
+  LogIgnored(line, why);
+  if (SetUpPosition(SplitWords(last_position))) SetPositionFromFen(kInitialFen, false);
+}
+
+// ---------------------------------------------------------------- go
+
+bool IsGoKeyword(const std::string& s) {
+  static const char* const kKeywords[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth",
+                                          "nodes", "mate", "infinite", "ponder", "searchmoves"};
+  for (const char* k : kKeywords)
+    if (s == k) return true;
+  return false;
+}
+
+// Reads the go line into `r`; the reason when a word or number is wrong,
+// else null.
+const char* ParseGo(const Words& w, GoRequest& r) {
+  for (size_t i = 1; i < w.size(); ++i) {
+    const std::string& k = w[i];
+    if (k == "infinite") {
+      r.infinite = true;
+      continue;
+    }
+    if (k == "ponder") {
+      r.ponder = true;
+      continue;
+    }
+    if (k == "searchmoves") {
+      while (i + 1 < w.size() && !IsGoKeyword(w[i + 1])) {
+        const Move m = FindLegalMove(engine.Current(), w[++i]);
+        if (!m) return "searchmoves holds an illegal move";
+        r.search_moves.push_back(m);
+      }
+      continue;
+    }
+    if (!IsGoKeyword(k)) return "unknown word in go";
+    if (i + 1 >= w.size()) return "a go value is missing";
+    const std::optional<long> n = ReadWholeNumber(w[++i].c_str());
+    if (!n || *n > INT_MAX || *n < INT_MIN) return "a go value is no number";
+    const long v = *n;
+    // A clock may run below zero under some interfaces: it counts as empty.
+    if (k == "wtime") r.clock[WHITE] = std::max(0L, v);
+    else if (k == "btime") r.clock[BLACK] = std::max(0L, v);
+    else if (v < 0) return "a go value is negative";
+    else if (k == "winc") r.increment[WHITE] = v;
+    else if (k == "binc") r.increment[BLACK] = v;
+    else if (k == "movestogo") r.moves_to_go = int(v);
+    else if (k == "movetime") r.movetime = uint32_t(std::max(1L, v / 10));
+    else if (k == "depth") r.depth = int(v);
+    else if (k == "nodes") r.nodes = v;
+    else if (k == "mate") r.mate = int(v);
+  }
+  return nullptr;
+}
+
+// A go without any limit the engine can keep to (no depth, mate, movetime,
+// nodes, nor the clock of the side to move) searches until stop.
+void ApplyNoLimit(GoRequest& r, int side) {
+  if (r.depth == 0 && r.mate == 0 && r.movetime == 0 && r.nodes == 0 && r.clock[side] < 0) r.infinite = true;
+}
+
+constexpr int kDeepest = 31;
+
+// Maps the request onto the time control's search types: depth or mate
+// limits fixed depth, movetime fixed time, the clocks a conventional control
+// (with movestogo) or an increment game (sudden death is one without
+// increment), and nothing at all no limit.
+void SetSearchType(const GoRequest& r, int side) {
+  const int n = engine.current_pos / 2 + 1;
+  if (r.depth > 0 || r.mate > 0) {
+    int depth = r.depth > 0 ? r.depth : kDeepest;
+    if (r.mate > 0) depth = std::min<int>(depth, std::min(kDeepest, 2 * r.mate + 1));
+    // Iterations begin at depth 2.
+    engine.search_type = SEARCH_FIXED_DEPTH;
+    engine.max_depth = std::clamp(depth, 2, kDeepest);
+  } else if (r.movetime > 0) {
+    engine.search_type = SEARCH_FIXED_TIME;
+    engine.fixed_time = r.movetime;
+  } else if (r.clock[side] >= 0) {
+    engine.clock[side] = uint32_t(r.clock[side] / 10);
+    engine.clock[side ^ 1] = uint32_t(std::max(0L, r.clock[side ^ 1]) / 10);
+    engine.increment = uint32_t(r.increment[side] / 10);
+    engine.base_time = 0;
+    if (r.moves_to_go > 0 && engine.increment == 0) {
+      engine.search_type = SEARCH_CONVENTIONAL;
+      // The control ends after the move that leaves moves_to_go - 1 to play.
+      engine.moves_per_control = n + r.moves_to_go - 1;
+    } else {
+      engine.search_type = SEARCH_INCREMENT;
+    }
+  } else {
+    // Nodes alone (or no limit): no clock, the poll ends the search.
+    engine.search_type = SEARCH_FIXED_DEPTH;
+    engine.max_depth = kDeepest;
+  }
+}
+
+// ---------------------------------------------------------------- lines
+
+enum class LineEffect { kGoOn, kStop };
+
+// A line that arrived while a go is running (`running` false: the search
+// has ended by itself and waits for stop or ponderhit).
+LineEffect LineDuringGo(const std::string& line, bool running) {
+  LogOnly("\nUCI command: [%s] ", line.c_str());
+  const Words w = SplitWords(line);
+  if (w.empty()) return LineEffect::kGoOn;
+  const std::string& c = w[0];
+  if (c == "isready") {
+    UciPrint("readyok");
+    return LineEffect::kGoOn;
+  }
+  if (c == "stop") {
+    stop_seen = true;
+    return LineEffect::kStop;
+  }
+  if (c == "quit") {
+    quit_seen = true;
+    return LineEffect::kStop;
+  }
+  if (c == "ponderhit") {
+    if (!go_request.ponder) {
+      LogIgnored(line, "no ponder search is running");
+      return LineEffect::kGoOn;
+    }
+    go_request.ponder = false;
+    if (!running) return LineEffect::kStop;
+    // The ponder search goes on as the engine's own timed search, its time
+    // counted from now.
+    engine.infinite = false;
+    PrepareMoveTime();
+    base_time_per_move = engine.time_per_move;
+    search_start = NowCentiseconds();
+    return LineEffect::kGoOn;
+  }
+  if (c == "position" || c == "go" || c == "ucinewgame" || c == "setoption" || c == "uci") {
+    // The interface moved on without "stop": the search ends as at stop and
+    // the command runs after its bestmove.
+    pending_line = line;
+    stop_seen = true;
+    return LineEffect::kStop;
+  }
+  if (c != "debug") LogIgnored(line, "unknown command");
+  return LineEffect::kGoOn;
+}
+
+// After a go infinite or go ponder search ended by itself: lines are read
+// until stop, ponderhit or quit.
+void WaitForStop() {
+  for (;;) {
+    if (!CommandQueued()) {
+      if (InputEnded()) {
+        quit_seen = true;
+        return;
+      }
+      ReadInput(0);
+      continue;
+    }
+    const std::optional<std::string> line = TakeCommandLine();
+    if (line && LineDuringGo(*line, false) == LineEffect::kStop) return;
+  }
+}
+
+// The second move of the line when it is legal after the best move.
+Move PonderMove(const SearchResult& r) {
+  if (r.status != STATUS_SEARCHED || r.pv_end < 2 || engine.pv[0][0].move != r.best_move) return 0;
+  Position p = engine.pos;
+  const Color side = ColorOf(r.best_move);
+  const Move reply = engine.pv[0][1].move;
+  if (reply == 0 || ColorOf(reply) == side) return 0;
+  Make(p, 0, r.best_move);
+  if (!IsPseudoLegal(p, 1, reply)) return 0;
+  Make(p, 1, reply);
+  return InCheck(p, Opponent(side)) ? 0 : reply;
+}
+
+void GoCommandLine(const std::string& line, const Words& w) {
+  GoRequest r;
+  if (const char* why = ParseGo(w, r)) return LogIgnored(line, why);
+
+  const int side = engine.Current().side & 1;
+  ApplyNoLimit(r, side);
+  go_request = r;
+  stop_seen = quit_seen = false;
+  SetSearchType(r, side);
+  engine.engine_color = side;
+  AssignClocks(side);
+  engine.contempt = -10 * contempt_centipawns;
+  engine.root_moves_only = r.search_moves;
+  const uint32_t poll_interval = engine.poll_interval;
+  // A node limit is checked at every poll: poll often enough to keep to it.
+  if (r.nodes > 0) engine.poll_interval = uint32_t(std::clamp<int64_t>(r.nodes / 16, 1, poll_interval));
+
+  const GamePosition root = engine.Current();
+  StartSearchFromGame();
+  engine.infinite = r.infinite || r.ponder;
+  SearchResult result;
+  Think(result, root, r.infinite, false);
+  if ((r.infinite || go_request.ponder) && !stop_seen && !quit_seen) WaitForStop();
+  engine.infinite = false;
+  engine.root_moves_only.clear();
+  if (r.nodes > 0) engine.poll_interval = poll_interval;
+
+  const Move best = result.best_move;
+  if (result.status == STATUS_SEARCHED || result.status == STATUS_TABLEBASE) {
+    // The whole search, also the part after the last finished iteration.
+    const int64_t nps = result.time > 0 ? int64_t(result.nodes) * 100 / result.time : 0;
+    UciPrint("info nodes %d nps %lld time %d hashfull %d", result.nodes, static_cast<long long>(nps),
+             result.time * 10, engine.tt ? engine.tt->UsePermille(engine.search_age) : 0);
+  }
+  if (best && result.status == STATUS_BOOK) UciPrint("info string book move %s", UciMoveText(best));
+  if (best && result.status == STATUS_FORCED) UciPrint("info string the only legal move %s", UciMoveText(best));
+  if (best && result.status == STATUS_TABLEBASE) UciPrint("info string tablebase move %s", UciMoveText(best));
+  if (!best) {
+    UciPrint("bestmove 0000");
+  } else if (const Move reply = PonderMove(result)) {
+    char first[8];
+    std::snprintf(first, sizeof first, "%s", UciMoveText(best));
+    UciPrint("bestmove %s ponder %s", first, UciMoveText(reply));
+  } else {
+    UciPrint("bestmove %s", UciMoveText(best));
+  }
+  if (quit_seen) quit_requested = true;
+}
+
+void RunLine(const std::string& line) {
+  LogOnly("\nUCI command: [%s] ", line.c_str());
+  const Words w = SplitWords(line);
+  if (w.empty()) return;
+  const std::string& c = w[0];
+  if (c == "uci") {
+    SendHandshake();
+  } else if (c == "isready") {
+    UciPrint("readyok");
+  } else if (c == "ucinewgame") {
+    SetInitialPosition();
+    last_position = "position startpos";
+  } else if (c == "position") {
+    PositionCommand(line, w);
+  } else if (c == "go") {
+    GoCommandLine(line, w);
+  } else if (c == "setoption") {
+    SetOption(line, w);
+  } else if (c == "quit") {
+    quit_requested = true;
+  } else if (c == "stop" || c == "ponderhit") {
+    LogIgnored(line, "no search is running");
+  } else if (c != "debug" && c != "register") {
+    LogIgnored(line, "unknown command");
+  }
+}
+
+}  // namespace
+
+int UciCommand(int, char**) {
+  uci_mode = true;
+  xboard_mode = false;
+  // The console prompt stands unfinished on the last line: the handshake
+  // begins on a line of its own.
+  UciPrint("%s", "");
+  SendHandshake();
+  return ST_IDLE;
+}
+
+void UciStep() {
+  if (pending_line) {
+    const std::string line = *pending_line;
+    pending_line.reset();
+    RunLine(line);
+    return;
+  }
+  if (!CommandQueued()) {
+    if (InputEnded()) {
+      quit_requested = true;
+      return;
+    }
+    ReadInput(0);
+    return;
+  }
+  if (const std::optional<std::string> line = TakeCommandLine()) RunLine(*line);
+}
+
+bool UciPollInput() {
+  if (!engine.searching) return true;
+  if (!engine.infinite) {
+    const uint32_t elapsed = NowCentiseconds() - search_start;
+    const bool out_of_time = (engine.search_type != SEARCH_FIXED_DEPTH && elapsed >= engine.time_per_move) ||
+                             (go_request.movetime > 0 && elapsed >= go_request.movetime);
+    if (out_of_time || (go_request.nodes > 0 && search_progress.nodes >= go_request.nodes)) {
+      engine.searching = false;
+      engine.timed_out = true;
+      return true;
+    }
+  }
+  if (InputAvailable()) ReadInput(0);
+  while (CommandQueued()) {
+    const std::optional<std::string> line = TakeCommandLine();
+    if (line && LineDuringGo(*line, true) == LineEffect::kStop) {
+      engine.searching = false;
+      return true;
+    }
+  }
+  // Without input a search that waits for stop would never end.
+  if (engine.infinite && InputEnded()) {
+    quit_seen = true;
+    engine.searching = false;
+    return true;
+  }
+  return false;
+}
+
+const char* UciMoveText(Move m) {
+  static char text[8];
+  if (TypeOf(m) == PROMOTION || TypeOf(m) == PCAPTURE)
+    std::snprintf(text, sizeof text, "%s%s%c", kSquareName[FromSq(m)], kSquareName[ToSq(m)],
+                  char(std::tolower(static_cast<unsigned char>(kPieceLetter[PieceOf(m)]))));
+  else
+    std::snprintf(text, sizeof text, "%s%s", kSquareName[FromSq(m)], kSquareName[ToSq(m)]);
+  return text;
+}
+
+void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, int kind, int plies_to_mate) {
+  if (kind == OUTPUT_FORCED) return;  // reported with the bestmove
+  const Score own = side == WHITE ? r.score : -r.score;
+  const int magnitude = own < 0 ? -own : own;
+  char score[40];
+  if (kind == OUTPUT_MATE || magnitude >= MATE_BAND) {
+    const int plies = kind == OUTPUT_MATE ? plies_to_mate : MATE_SCORE - magnitude;
+    std::snprintf(score, sizeof score, "mate %d", own > 0 ? (plies + 1) / 2 : -(plies / 2));
+  } else {
+    std::snprintf(score, sizeof score, "cp %d", own / 10);
+  }
+  const char* bound = kind == OUTPUT_FAIL_HIGH ? " lowerbound" : kind == OUTPUT_FAIL_LOW ? " upperbound" : "";
+  const int64_t nps = r.time > 0 ? int64_t(r.nodes) * 100 / r.time : 0;
+  const int hashfull = engine.tt ? engine.tt->UsePermille(engine.search_age) : 0;
+
+  // The line as far as it is legal from the root.
+  std::string pv;
+  Position p = engine.pos;
+  Color mover = side;
+  for (int i = 0; i < r.pv_end && i < MAX_PLY - 1; ++i) {
+    const Move m = engine.pv[0][i].move;
+    if (m == 0 || ColorOf(m) != mover || !IsPseudoLegal(p, i, m)) break;
+    Make(p, i, m);
+    if (InCheck(p, mover)) break;
+    pv += ' ';
+    pv += UciMoveText(m);
+    mover = Opponent(mover);
+  }
+  UciPrint("info depth %d seldepth %d score %s%s nodes %d nps %lld time %d hashfull %d%s%s", depth,
+           std::max(depth, seldepth), score, bound, r.nodes, static_cast<long long>(nps), r.time * 10, hashfull,
+           pv.empty() ? "" : " pv", pv.c_str());
+}

@@ -1,0 +1,430 @@
+// UCI transcripts: the program driven line by line as a UCI interface drives
+// it: the handshake and the options, positions with special moves, every kind
+// of go with its bestmove (timed budgets read from the engine's own time
+// figures), stop, ponderhit, isready during a search, and malformed lines
+// that must get no reply and change nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board_test_util.h"
+#include "command_runs.h"
+#include "console/uci.h"
+#include "e2e.h"
+
+using command_runs::Contains;
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The engine after the handshake: started with `args`, then "uci" (after
+// the console lines in `before`), read up to "uciok".
+class UciEngine {
+ public:
+  explicit UciEngine(std::vector<std::string> args = {"-uci"}, const std::string& before = "",
+                     std::map<std::string, std::string> files = {})
+      : session_(Options(std::move(args), std::move(files))) {
+    Send(before + "uci\n");
+    handshake_found_ = LineStarting("uciok", 30000).has_value();
+    handshake_ = lines_;
+  }
+  bool HandshakeFound() const { return handshake_found_; }
+  const std::vector<std::string>& Handshake() const { return handshake_; }
+
+  void Send(const std::string& text) { session_.Send(text); }
+
+  // Reads lines until one begins with `prefix`; the lines before it are
+  // kept in lines().
+  std::optional<std::string> LineStarting(const std::string& prefix, int timeout_ms = 20000) {
+    lines_.clear();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      std::optional<std::string> line = session_.ReadLine(int(left.count()));
+      if (!line) return std::nullopt;
+      if (StartsWith(*line, prefix)) return line;
+      lines_.push_back(*line);
+    }
+  }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+  // The next line within the time-out.
+  std::optional<std::string> Line(int timeout_ms = 10000) { return session_.ReadLine(timeout_ms); }
+
+  // isready answered by readyok: everything sent before has run.
+  bool Sync(int timeout_ms = 20000) {
+    Send("isready\n");
+    return LineStarting("readyok", timeout_ms).has_value();
+  }
+
+  // Sends a go line and returns the move of its bestmove line ("" when none
+  // came); the info lines before it stay in lines().
+  std::string Go(const std::string& go_line, int timeout_ms = 30000) {
+    Send(go_line + "\n");
+    const std::optional<std::string> best = LineStarting("bestmove ", timeout_ms);
+    bestmove_line_ = best.value_or("");
+    if (!best) return "";
+    const std::string rest = best->substr(9);
+    return rest.substr(0, rest.find(' '));
+  }
+  const std::string& BestmoveLine() const { return bestmove_line_; }
+
+  int Quit() {
+    Send("quit\n");
+    return session_.Wait(20000);
+  }
+  e2e::Session& session() { return session_; }
+  std::string Log() const {
+    std::ifstream in(session_.Scratch() + "/torvolog.000", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  static e2e::Options Options(std::vector<std::string> args, std::map<std::string, std::string> files) {
+    e2e::Options o;
+    o.args = std::move(args);
+    o.files = std::move(files);
+    return o;
+  }
+  e2e::Session session_;
+  std::vector<std::string> lines_;
+  std::vector<std::string> handshake_;
+  bool handshake_found_ = false;
+  std::string bestmove_line_;
+};
+
+// The legal moves of a FEN position in UCI form, computed in this process.
+std::set<std::string> LegalMoves(const char* fen) {
+  const GamePosition g = board_test::Game(fen);
+  Position p;
+  BuildPosition(g, p);
+  Move list[kMaxMoves];
+  const int n = GenerateLegal(p, Color(g.side & 1), 0, list);
+  std::set<std::string> moves;
+  for (int i = 0; i < n; ++i) moves.insert(UciMoveText(list[i]));
+  return moves;
+}
+
+// The figure after `key` in an info line, or -1.
+long InfoValue(const std::string& line, const std::string& key) {
+  const std::regex re("(^| )" + key + " (-?[0-9]+)");
+  std::smatch m;
+  if (!std::regex_search(line, m, re)) return -1;
+  return std::stol(m[2]);
+}
+
+// The last "info nodes ... time T" line before the bestmove: the whole
+// search's time in milliseconds.
+long SearchTime(const std::vector<std::string>& lines) {
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (StartsWith(*it, "info nodes ")) return InfoValue(*it, "time");
+  return -1;
+}
+
+// From the position below, the moves d2d4 e4d3 (en passant), e1g1 (castling),
+// e8d7, b7b8n (promotion to a knight, check) and d7c7 lead to kSpecialAfter.
+constexpr char kSpecialStart[] = "r3k3/1P6/8/8/4p3/8/3P4/R3K2R w KQq - 0 1";
+constexpr char kSpecialMoves[] = "d2d4 e4d3 e1g1 e8d7 b7b8n d7c7";
+constexpr char kSpecialAfter[] = "rN6/2k5/8/8/8/3p4/8/R4RK1 w - - 2 4";
+
+std::string SpecialPosition() {
+  return std::string("position fen ") + kSpecialStart + " moves " + kSpecialMoves + "\n";
+}
+
+}  // namespace
+
+TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
+  UciEngine e({"-xlog"});
+  ASSERT_TRUE(e.HandshakeFound());
+  const std::vector<std::string>& h = e.Handshake();
+  const auto id = std::find_if(h.begin(), h.end(), [](const std::string& l) { return StartsWith(l, "id name "); });
+  ASSERT_NE(id, h.end());
+  EXPECT_TRUE(std::regex_match(*id, std::regex("id name Torvo [0-9.]+"))) << *id;
+  EXPECT_TRUE(StartsWith(*(id + 1), "id author ")) << *(id + 1);
+  const std::vector<std::string> options(id + 2, h.end());
+  const std::vector<std::string> expected = {
+      "option name Hash type spin default 16 min 1 max 1024",
+      "option name Ponder type check default false",
+      "option name OwnBook type check default true",
+      "option name Book File type string default <empty>",
+      "option name Book Style type combo default solid var solid var freq var random var first",
+      "option name Clear Hash type button",
+      "option name Contempt type spin default 0 min -100 max 100",
+      "option name Log type check default false",
+  };
+  EXPECT_EQ(options, expected);
+  // Console commands are no longer read: no board, no help, no answer.
+  e.Send("help\nredraw\nd2d4\n");
+  e.Send("isready\n");
+  EXPECT_EQ(e.Line(), "readyok");
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(UciProtocol, CommandLineSwitchAndLinesInOneWrite) {
+  UciEngine e({"-uci", "-xlog"}, "", {});
+  ASSERT_TRUE(e.HandshakeFound());
+  // "uci" and the lines after it arrive in one write: none may be lost.
+  e.Send("uci\nisready\nposition startpos moves e2e4\ngo depth 3\nisready\n");
+  ASSERT_TRUE(e.LineStarting("uciok"));
+  EXPECT_EQ(e.Line(), "readyok");
+  const std::optional<std::string> best = e.LineStarting("bestmove ");
+  ASSERT_TRUE(best);
+  EXPECT_EQ(e.Line(), "readyok");
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(UciProtocol, EndOfInputEndsTheRun) {
+  // A timed search still gives its move; one that waits for stop ends with
+  // its bestmove, and so does the program.
+  for (const char* go : {"go movetime 300", "go infinite", "go ponder wtime 1000 btime 1000"}) {
+    e2e::Options o;
+    o.args = {"-uci", "-xlog"};
+    o.input = std::string("uci\nposition startpos moves e2e4\n") + go + "\n";
+    o.timeout_ms = 20000;
+    const e2e::Result r = e2e::Run(o);
+    EXPECT_EQ(r.exit_status, 0) << go;
+    EXPECT_EQ(e2e::CountOccurrences(r.out, "\nbestmove "), 1) << go << r.out;
+  }
+}
+
+TEST(UciProtocol, SpecialMovesAndDepthLimitedSearch) {
+  const std::set<std::string> legal = LegalMoves(kSpecialAfter);
+  // The position the engine built must have these moves: the castled rook
+  // on f1 and the promoted knight on b8.
+  ASSERT_TRUE(legal.count("f1f7") && legal.count("b8a6")) << "fixture";
+  UciEngine e;
+  e.Send(SpecialPosition());
+  const std::string best = e.Go("go depth 4");
+  EXPECT_TRUE(legal.count(best)) << e.BestmoveLine();
+  int deepest = 0;
+  for (const std::string& l : e.lines())
+    if (StartsWith(l, "info depth ")) {
+      deepest = std::max<int>(deepest, int(InfoValue(l, "depth")));
+      EXPECT_TRUE(std::regex_search(l, std::regex(" score (cp|mate) -?[0-9]+ .*nodes [0-9]+ nps [0-9]+ time [0-9]+ "
+                                                  "hashfull [0-9]+ pv [a-h][1-8][a-h][1-8]")))
+          << l;
+    }
+  EXPECT_EQ(deepest, 4);
+  // A restricted go plays one of the moves it was given.
+  const std::string restricted = e.Go("go depth 3 searchmoves f1f7 b8a6");
+  EXPECT_TRUE(restricted == "f1f7" || restricted == "b8a6") << e.BestmoveLine();
+  // Moves that exist only where a special move went wrong are refused:
+  // the white pawn left on d4, the rook left on h1, no check by the knight.
+  for (const char* wrong : {"d4d5", "h1h2", "e1f1"}) {
+    e.Send(std::string("go depth 2 searchmoves ") + wrong + "\n");
+    e.Send("isready\n");
+    EXPECT_EQ(e.Line(), "readyok") << wrong;
+  }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(UciProtocol, RejectedPositionKeepsTheOneBefore) {
+  UciEngine e;
+  e.Send(SpecialPosition());
+  for (const char* bad : {"position startpos moves e2e4 e7e5 e1g1", "position fen garbage",
+                          "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position fen rN6/2k5/8/8/8/3p4/8/R4RK1 w - - 2 4 moves b8b9",
+                          "position", "position startpos e2e4", "position fen"}) {
+    e.Send(std::string(bad) + "\n");
+    ASSERT_TRUE(e.Sync()) << bad;
+    EXPECT_TRUE(e.lines().empty()) << bad << ": " << e.lines().front();
+    // b8a6 is a move of the special position only.
+    EXPECT_EQ(e.Go("go depth 2 searchmoves b8a6"), "b8a6") << bad;
+  }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(UciProtocol, MovetimeKeepsItsBudget) {
+  UciEngine e;
+  e.Send("position startpos\n");
+  // 200 ms lies below the time control's half-second floor for fixed times.
+  for (long budget : {1000L, 200L}) {
+    ASSERT_FALSE(e.Go("go movetime " + std::to_string(budget)).empty());
+    const long used = SearchTime(e.lines());
+    EXPECT_GE(used, budget * 8 / 10) << budget;
+    // One poll interval late at most, with room for a loaded machine.
+    EXPECT_LE(used, budget + 150) << budget;
+  }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(UciProtocol, ClocksGiveATimedSearch) {
+  UciEngine e;
+  e.Send("position startpos moves e2e4\n");
+  // Black has 10 seconds and 0.1 s a move; sudden death without increment
+  // and a conventional control with moves to go give their own budgets.
+  struct Case {
+    const char* go;
+    long black_clock;  // ms
+  };
+  for (const Case& c : {Case{"go wtime 10000 btime 10000 winc 100 binc 100", 10000},
+                        Case{"go wtime 10000 btime 3000", 3000}, Case{"go wtime 5000 btime 5000 movestogo 5", 5000}}) {
+    ASSERT_FALSE(e.Go(c.go).empty()) << c.go;
+    // A share of Black's clock, never a fixed depth or the whole clock.
+    const long used = SearchTime(e.lines());
+    EXPECT_GT(used, 0) << c.go;
+    EXPECT_LE(used, c.black_clock / 3) << c.go;
+  }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
+  UciEngine e;
+  struct Case {
+    const char* position;
+    const char* go;
+    const char* end;  // stop or ponderhit
+  };
+  const Case cases[] = {
+      {"position startpos", "go infinite", "stop"},
+      // No limit at all, or only the other side's clock: until stop.
+      {"position startpos", "go", "stop"},
+      {"position startpos", "go btime 1000", "stop"},
+      // Mate in one: the search ends by itself, the bestmove still waits.
+      {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go infinite", "stop"},
+      {"position startpos moves e2e4 e7e5", "go ponder wtime 60000 btime 60000", "stop"},
+      {"position startpos moves e2e4 e7e5", "go ponder wtime 2000 btime 2000", "ponderhit"},
+      {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "go ponder movetime 100", "ponderhit"},
+  };
+  for (const Case& c : cases) {
+    e.Send(std::string(c.position) + "\n" + c.go + "\n");
+    // No bestmove before the end; isready is answered meanwhile.
+    const bool hit = std::string(c.end) == "ponderhit";
+    std::this_thread::sleep_for(std::chrono::milliseconds(hit ? 1200 : 600));
+    e.Send("isready\n");
+    ASSERT_TRUE(e.LineStarting("readyok", 5000)) << c.go;
+    for (const std::string& l : e.lines()) EXPECT_FALSE(StartsWith(l, "bestmove")) << c.go;
+    const std::string best = e.Go(c.end, 10000);
+    EXPECT_FALSE(best.empty()) << c.position << " " << c.go;
+    if (Contains(c.position, "R5K1")) {
+      EXPECT_EQ(best, "a1a8") << c.go;
+    }
+    // Timed from the ponderhit, not from the start of pondering.
+    if (hit) {
+      EXPECT_LE(SearchTime(e.lines()), 1000) << c.go;
+    }
+  }
+  // Exactly one bestmove per go.
+  e.Send("isready\n");
+  EXPECT_EQ(e.Line(), "readyok");
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(UciProtocol, LimitsAndCommandsThatEndASearch) {
+  UciEngine e;
+  e.Send("position startpos\n");
+  ASSERT_FALSE(e.Go("go nodes 20000").empty());
+  const long nodes = InfoValue(e.lines().back(), "nodes");
+  EXPECT_GE(nodes, 20000);
+  EXPECT_LE(nodes, 40000);
+  // Mate in two found by a mate search.
+  e.Send("position fen 7k/8/5K2/8/8/8/8/1R6 w - - 0 1\n");
+  (void)e.Go("go mate 3");
+  EXPECT_TRUE(Contains(e.lines().back(), "info nodes ")) << e.lines().back();
+  bool mate_seen = false;
+  for (const std::string& l : e.lines()) mate_seen |= Contains(l, " score mate ");
+  EXPECT_TRUE(mate_seen);
+  // A new position during go infinite ends the search with its bestmove
+  // and then runs.
+  e.Send("position startpos\ngo infinite\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  e.Send("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n");
+  ASSERT_TRUE(e.LineStarting("bestmove ", 10000));
+  EXPECT_EQ(e.Go("go depth 3"), "a1a8");
+  // quit during a search: the bestmove, then the end.
+  e.Send("position startpos\ngo infinite\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  e.Send("quit\n");
+  EXPECT_TRUE(e.LineStarting("bestmove ", 10000));
+  EXPECT_EQ(e.session().Wait(20000), 0);
+}
+
+TEST(UciProtocol, OptionsTakeEffect) {
+  // A small book built at the console before the switch.
+  UciEngine e({}, "build-book in.txt book.bin\n", {{"in.txt", "e4 e5 Nf3\nd4 d5\n"}});
+  ASSERT_TRUE(e.HandshakeFound());
+  e.Send("setoption name Book File value book.bin\nposition startpos\n");
+  const std::string book = e.Go("go movetime 300");
+  EXPECT_TRUE(book == "e2e4" || book == "d2d4") << e.BestmoveLine();
+  ASSERT_FALSE(e.lines().empty());
+  EXPECT_EQ(e.lines().back(), "info string book move " + book);
+  e.Send("setoption name OwnBook value false\n");
+  (void)e.Go("go depth 3");
+  for (const std::string& l : e.lines()) EXPECT_FALSE(Contains(l, "book")) << l;
+  // The handshake shows the values now in force; names ignore case.
+  e.Send("setoption name hash value 2\nsetoption name Ponder value true\nsetoption name Contempt value -40\n"
+         "setoption name Book Style value random\nsetoption name Clear Hash\nsetoption name Log value true\nuci\n");
+  ASSERT_TRUE(e.LineStarting("uciok"));
+  const std::vector<std::string> shown = e.lines();
+  for (const char* line : {"option name Hash type spin default 2 min 1 max 1024",
+                           "option name Ponder type check default true",
+                           "option name OwnBook type check default false",
+                           "option name Book File type string default book.bin",
+                           "option name Book Style type combo default random var solid var freq var random var first",
+                           "option name Contempt type spin default -40 min -100 max 100",
+                           "option name Log type check default true"})
+    EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+TEST(UciProtocol, MalformedLinesGetNoReplyAndChangeNothing) {
+  const std::vector<std::string> lines = {
+      "foo",
+      "xboard",
+      "protover 2",
+      "go depth x",
+      "go movetime",
+      "go nodes -5",
+      "go wtime 99999999999999999999",
+      "go depth 3 sideways",
+      "go searchmoves e2e5",
+      "setoption",
+      "setoption value 3",
+      "setoption name Nope value 1",
+      "setoption name Hash value 0",
+      "setoption name Hash value 999999",
+      "setoption name Hash value x",
+      "setoption name Hash",
+      "setoption name Ponder value maybe",
+      "setoption name Book Style value weird",
+      "setoption name Clear Hash value 3",
+      "setoption name Contempt value 101",
+      "setoption name Book File value /nonexistent/book.bin",
+      "stop",
+      "ponderhit",
+      "position startpos moves e2e5",
+      std::string(600, 'x'),
+      std::string("\x01\x02\xff\xfe\x80 \x7f", 8),
+      "\t\t",
+      "\r",
+  };
+  UciEngine e({"-uci"});
+  e.Send(SpecialPosition());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    e.Send(lines[i] + "\n");
+    ASSERT_TRUE(e.Sync()) << "after line " << i;
+    EXPECT_TRUE(e.lines().empty()) << "line " << i << " got " << e.lines().front();
+  }
+  // Nothing changed: the position, and the options as the handshake shows them.
+  EXPECT_EQ(e.Go("go depth 2 searchmoves b8a6"), "b8a6");
+  e.Send("uci\n");
+  ASSERT_TRUE(e.LineStarting("uciok"));
+  EXPECT_NE(std::find(e.lines().begin(), e.lines().end(), "option name Hash type spin default 16 min 1 max 1024"),
+            e.lines().end());
+  EXPECT_EQ(e.Quit(), 0);
+  // Each ignored line left its reason in the log.
+  const std::string log = e.Log();
+  EXPECT_GE(e2e::CountOccurrences(log, "UCI- ignored"), int(lines.size()) - 3) << log.substr(0, 2000);
+  EXPECT_TRUE(e.session().Errors().find("runtime error") == std::string::npos) << e.session().Errors();
+}
