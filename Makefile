@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
-FUZZ_TARGETS = fen_fuzz book_text_fuzz book_file_fuzz config_fuzz console_fuzz xboard_fuzz
+FUZZ_TARGETS = fen_fuzz epd_fuzz book_text_fuzz book_file_fuzz config_fuzz console_fuzz xboard_fuzz
 
 .PHONY: run test deps release asan fuzz clean
 

@@ -17,6 +17,16 @@ corpus_root=$source_dir/tests/fuzz/corpus
 runs=$build/fuzz-runs
 targets=$(ls "$corpus_root")
 
+# Inputs stay short so that a run tries many of them: a command stream of a
+# few kilobytes already runs hundreds of commands. The text book reader gets
+# room for lines beyond its own line-length limit.
+max_len() {
+  case $1 in
+    book_text) echo 16384 ;;
+    *) echo 4096 ;;
+  esac
+}
+
 run_one() {
   local name=$1 dir=$runs/$1
   rm -rf "$dir"
@@ -25,7 +35,7 @@ run_one() {
   # The targets write scratch files and whatever files the commands name;
   # they run inside their own working directory.
   (cd "$dir/work" && "$build/${name}_fuzz" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-     -max_len=4096 -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1)
+     -max_len="$(max_len "$name")" -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1)
   local status=$?
   local execs corpus
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$')

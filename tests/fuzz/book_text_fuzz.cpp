@@ -6,21 +6,12 @@
 #include "engine/book.h"
 #include "fuzz_support.h"
 
-namespace {
-
-// Lines without a length limit are a known fault mended elsewhere; inputs
-// stay below this size until then.
-constexpr size_t kMaxInput = 4096;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::StartEngine();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kMaxInput) return 0;
   const std::string text = fuzz::WriteScratchFile("book.txt", data, size);
   const std::string binary = fuzz::ScratchPath("book.bin");
   if (!BuildBook(text.c_str(), binary.c_str())) fuzz::Fail("building a book from text failed", text);

@@ -20,24 +20,22 @@
 namespace fuzz {
 namespace {
 
-// Inputs stay below this size: the input queue has no line-length limit yet
-// (a known fault mended elsewhere), and short streams run fast.
-constexpr size_t kMaxInput = 4096;
-
 // Command words left out of the stream: table resizes (gigabytes on request),
-// the timed and suite commands that run for long by design, and write-book,
-// whose walk of a transposing book is a known fault mended elsewhere.
+// and the timed and suite commands that run for long by design.
 constexpr const char* kSkippedCommands[] = {"hash", "phash", "egtb-cache", "perf", "test", "test-html",
-                                            "perft-epd", "eval-test", "write-book"};
+                                            "perft-epd", "eval-test"};
 
 // perft is kept at small depths.
 constexpr int kMaxPerftDepth = 3;
 
+// Words as the command reader splits them: the line ends at a NUL byte, and
+// carriage returns separate words too.
 std::string FirstWord(const std::string& line, size_t from = 0) {
-  const size_t start = line.find_first_not_of(" \t", from);
+  const std::string text = line.substr(0, line.find('\0'));
+  const size_t start = text.find_first_not_of(" \t\r", from);
   if (start == std::string::npos) return "";
-  const size_t end = line.find_first_of(" \t", start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  const size_t end = text.find_first_of(" \t\r", start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 bool KeepLine(const std::string& line) {
@@ -59,8 +57,6 @@ std::string StreamText(const uint8_t* data, size_t size, bool xboard) {
   std::string line;
   while (std::getline(in, line))
     if (KeepLine(line)) text += line + "\n";
-  // Enough quits for the pager and the questions that take a line each.
-  for (int i = 0; i < 4; ++i) text += "quit\n";
   return text;
 }
 
@@ -84,7 +80,6 @@ void ArmSearchCutter(bool on) {
 }  // namespace
 
 void RunCommandStream(const uint8_t* data, size_t size, bool xboard) {
-  if (size > kMaxInput) return;
   ResetFrontEnd();
   logging = false;
   ReleaseBook();

@@ -3,7 +3,7 @@
 # with a small replay driver, <name>_replay, which the tests run over the
 # committed corpus tests/fuzz/corpus/<name>.
 set(TORVO_FUZZ_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
-set(TORVO_FUZZ_TARGETS fen book_text book_file config console xboard)
+set(TORVO_FUZZ_TARGETS fen epd book_text book_file config console xboard)
 
 function(torvo_fuzz_sources name out)
   set(sources ${TORVO_FUZZ_DIR}/${name}_fuzz.cpp ${TORVO_FUZZ_DIR}/fuzz_support.cpp)
