@@ -185,7 +185,13 @@ TEST(UciProtocol, CommandLineSwitchAndLinesInOneWrite) {
   EXPECT_EQ(e.Line(), "readyok");
   const std::optional<std::string> best = e.LineStarting("bestmove ");
   ASSERT_TRUE(best);
-  EXPECT_EQ(e.Line(), "readyok");
+  // The second isready is answered during the search when the poll reads it
+  // there, else after the bestmove: either way exactly once.
+  const long during = std::count(e.lines().begin(), e.lines().end(), "readyok");
+  EXPECT_LE(during, 1);
+  if (during == 0) {
+    EXPECT_EQ(e.Line(), "readyok");
+  }
   EXPECT_EQ(e.Quit(), 0);
 }
 
