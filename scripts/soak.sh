@@ -9,7 +9,7 @@
 # protocol: xboard (the default) or uci (Torvo in UCI mode behind polyglot).
 # Defaults: build/release/torvo, 50 games, a third of the cores; SOAK_MPS and
 # SOAK_TC set another control (for example 40 and 0:15). Without a
-# FEN file the openings below are used (made into positions by Torvo
+# FEN file the openings of scripts/openings.txt are used (made into positions by Torvo
 # itself); a FEN file, one position a line, replaces them.
 set -uo pipefail
 
@@ -22,9 +22,6 @@ protocol=${5:-xboard}
 mps=${SOAK_MPS:-40}
 tc=${SOAK_TC:-0:30}
 
-# Openings as moves from the initial position, one a line.
-mapfile -t openings < <(grep -v '^\s*\(#\|$\)' "$here/openings.txt")
-
 work=$(mktemp -d /tmp/torvo-soak-XXXXXX)
 echo "soak: $games games, $jobs at a time, $mps moves in $tc, $protocol, work in $work"
 # Copies, so that a rebuild or an edit during the soak changes nothing.
@@ -34,24 +31,8 @@ cp "$here/xboard_match.sh" "$work/xboard_match.sh"
 torvo="$work/torvo"
 
 if [ -z "$fen_file" ]; then
-  # Torvo plays each opening in force mode and saves the position.
-  mkdir -p "$work/fens"
-  script=""
-  for i in "${!openings[@]}"; do
-    script+="new"$'\n'"force"$'\n'
-    for move in ${openings[$i]}; do script+="$move"$'\n'; done
-    script+="savefen $i"$'\n'
-  done
-  (cd "$work/fens" && printf '%squit\n' "$script" | TORVO_SPEED_TEST=5 "$torvo" -xlog >/dev/null 2>&1)
   fen_file="$work/openings.fen"
-  : >"$fen_file"
-  for i in "${!openings[@]}"; do
-    if [ ! -s "$work/fens/$i.fen" ]; then
-      echo "opening $i (${openings[$i]}) was not read"
-      exit 1
-    fi
-    cat "$work/fens/$i.fen" >>"$fen_file"
-  done
+  "$here/opening_fens.sh" "$torvo" "$here/openings.txt" "$fen_file" "$work/fens" || exit 1
 fi
 
 # The positions, repeated as needed, each dealt to one match as a pair of

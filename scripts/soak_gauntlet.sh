@@ -72,20 +72,8 @@ done
 cp "$here/xboard_match.sh" "$work/xboard_match.sh"
 
 # The opening positions, made by Torvo itself from the move lists.
-mapfile -t openings < <(grep -v '^\s*\(#\|$\)' "$here/openings.txt")
-mkdir -p "$work/fens"
-script=""
-for i in "${!openings[@]}"; do
-  script+="new"$'\n'"force"$'\n'
-  for move in ${openings[$i]}; do script+="$move"$'\n'; done
-  script+="savefen $i"$'\n'
-done
-(cd "$work/fens" && printf '%squit\n' "$script" | TORVO_SPEED_TEST=5 "$work/release/torvo" -xlog >/dev/null 2>&1)
-positions=()
-for i in "${!openings[@]}"; do
-  [ -s "$work/fens/$i.fen" ] || { echo "opening $i (${openings[$i]}) was not read"; exit 1; }
-  positions+=("$(head -1 "$work/fens/$i.fen")")
-done
+"$here/opening_fens.sh" "$work/release/torvo" "$here/openings.txt" "$work/openings.fen" "$work/fens" || exit 1
+mapfile -t positions < "$work/openings.fen"
 
 # Matches: opponents and controls taken in turn, the sanitizer build for
 # every EVERY-th match, consecutive openings for each.

@@ -57,23 +57,28 @@ void PrintAlways(const char* fmt, ...) {
   fflush(stdout);
 }
 
+namespace {
+// One protocol line on standard output, its end added and flushed at once.
+void WriteProtocolLine(const char* fmt, va_list args) {
+  vfprintf(stdout, fmt, args);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+}  // namespace
+
 void XboardPrint(const char* fmt, ...) {
   if (!xboard_mode) return;
   va_list args;
   va_start(args, fmt);
-  vfprintf(stdout, fmt, args);
+  WriteProtocolLine(fmt, args);
   va_end(args);
-  fputc('\n', stdout);
-  fflush(stdout);
 }
 
 void UciPrint(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  vfprintf(stdout, fmt, args);
+  WriteProtocolLine(fmt, args);
   va_end(args);
-  fputc('\n', stdout);
-  fflush(stdout);
   if (logging && log_file) {
     fputs("\nUCI answer: ", log_file);
     va_start(args, fmt);
