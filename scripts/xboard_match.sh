@@ -41,10 +41,8 @@ for tool in "${tools[@]}"; do
 done
 
 [ -n "$work" ] || exit 2
-rm -rf "$work/home" "$work/torvo" "$work/opponent" "$work/polyglot.log"
-mkdir -p "$work/home" "$work/torvo" "$work/opponent"
+mkdir -p "$work"
 pgn="$work/games.pgn"
-rm -f "$pgn"
 
 # The default opening book beside the program, when it was built.
 engine_command="$torvo"
@@ -84,20 +82,94 @@ per_move=$(awk -v i="$inc" 'BEGIN { print (i > 0) ? int(i + 0.999) : 0 }')
 seconds_per_game=$(( 2 * 2 * (3 * base + 120 * per_move) ))
 bound=$(( games * seconds_per_game + 120 ))
 
-# xboard keeps its settings in $HOME; a private empty one keeps the run
-# clean. The engines get their own directories for their logs.
-HOME="$work/home" timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" \
-  /usr/games/xboard \
-  -fcp "$engine_command" -fd "$work/torvo" \
-  -scp "$opponent" -sd "$work/opponent" \
-  -matchMode true -matchGames "$games" -ponderNextMove "$ponder" \
-  -mps "$mps" -tc "$tc" -inc "$inc" -autoCallFlag true \
-  "${position_args[@]}" \
-  -saveGameFile "$pgn" \
-  -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false \
-  -autoInstall "" \
-  >"$work/xboard.out" 2>&1
-status=$?
+# A match stalls when nothing passes between xboard and the engines for
+# longer than any one move can take (the base time and two increments, plus
+# the pause between games). Some opponents, phalanx among them, now and then
+# never answer a go; that is their fault, not Torvo's, so a match whose
+# opponent stalled is played again from the start, up to
+# XBOARD_MATCH_REPLAYS times (default 1). A stall on Torvo's move fails.
+stall_limit=$(( base + 2 * per_move + 20 ))
+replays=${XBOARD_MATCH_REPLAYS:-1}
+debug="$work/xboard.debug"
+
+# Which engine the match was waiting for when it stalled: one that left a
+# ping unanswered; else the one that did not make the last move of the
+# current game; else, before the game's first move, the one last told to go.
+# Prints torvo, opponent or unknown.
+stalled_engine() {
+  awk '
+    function who(e) { return e == "first" ? "torvo" : "opponent" }
+    /^[0-9]+ >(first |second): new$/ { last_move = ""; last_go = "" }
+    /^[0-9]+ <first : move / { last_move = "first" }
+    /^[0-9]+ <second: move / { last_move = "second" }
+    /^[0-9]+ >first : go$/ { last_go = "first" }
+    /^[0-9]+ >second: go$/ { last_go = "second" }
+    /^[0-9]+ >first : ping / { ping["first"] = $NF }
+    /^[0-9]+ >second: ping / { ping["second"] = $NF }
+    /^[0-9]+ <first : pong / { if ($NF == ping["first"]) ping["first"] = "" }
+    /^[0-9]+ <second: pong / { if ($NF == ping["second"]) ping["second"] = "" }
+    END {
+      if (ping["first"] != "" && ping["second"] == "") print who("first")
+      else if (ping["second"] != "" && ping["first"] == "") print who("second")
+      else if (last_move != "") print who(last_move == "first" ? "second" : "first")
+      else if (last_go != "") print who(last_go)
+      else print "unknown"
+    }' "$debug"
+}
+
+# Runs xboard once; sets status (124: the time bound ran out) and stalled
+# (empty, or the engine that owed a move when the match stalled).
+run_xboard() {
+  rm -rf "$work/home" "$work/torvo" "$work/opponent" "$work/polyglot.log" "$pgn" "$debug"
+  mkdir -p "$work/home" "$work/torvo" "$work/opponent"
+  : >"$debug"
+  # xboard keeps its settings in $HOME; a private empty one keeps the run
+  # clean. The engines get their own directories for their logs. setsid
+  # gives the run a process group of its own, so that a stalled match can
+  # be ended with every engine in it.
+  HOME="$work/home" setsid timeout -k 10 "$bound" xvfb-run -a -s "-screen 0 1024x768x24" \
+    /usr/games/xboard \
+    -fcp "$engine_command" -fd "$work/torvo" \
+    -scp "$opponent" -sd "$work/opponent" \
+    -matchMode true -matchGames "$games" -ponderNextMove "$ponder" \
+    -mps "$mps" -tc "$tc" -inc "$inc" -autoCallFlag true \
+    "${position_args[@]}" \
+    -saveGameFile "$pgn" \
+    -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false \
+    -autoInstall "" -debugMode true -nameOfDebugFile "$debug" \
+    >"$work/xboard.out" 2>&1 &
+  local pid=$! size=-1 quiet=0
+  stalled=""
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    local now_size
+    now_size=$(stat -c %s "$debug" 2>/dev/null || echo 0)
+    if [ "$now_size" != "$size" ]; then
+      size=$now_size
+      quiet=0
+    elif (( ++quiet > stall_limit )); then
+      stalled=$(stalled_engine)
+      kill -TERM -- "-$pid" 2>/dev/null
+      sleep 2
+      kill -KILL -- "-$pid" 2>/dev/null
+      break
+    fi
+  done
+  wait "$pid"
+  status=$?
+}
+
+attempt=0
+while :; do
+  run_xboard
+  [ -z "$stalled" ] && break
+  echo "the match stalled for ${stall_limit}s with the $stalled to move"
+  if [ "$stalled" != opponent ] || [ "$attempt" -ge "$replays" ]; then
+    exit 1
+  fi
+  attempt=$((attempt + 1))
+  echo "the opponent never answered: the match is played again (replay $attempt of $replays)"
+done
 if [ "$status" -ne 0 ]; then
   echo "xboard ended with status $status (124: the time bound of ${bound}s ran out)"
 fi
