@@ -253,6 +253,23 @@ TEST(XboardProtocol, IncrementGameThenGo) {
   EXPECT_TRUE(Contains(log, "\nTime/Move= 3.06 seconds\n")) << log;
 }
 
+// time and otim name the engine's and the opponent's clocks: a go (or a move
+// in force mode) that gives the engine the other colour keeps them so.
+TEST(XboardProtocol, TimeAndOtimFollowTheEngineAcrossAColourChange) {
+  const char* const sequences[] = {
+      "new\nlevel 0 5 3\ntime 700\notim 30000\ngo\n",                 // the engine takes White
+      "new\nlevel 0 5 3\nforce\ntime 700\notim 30000\ne4\ngo\n",      // a move in force mode, then go
+      "new\nlevel 0 5 3\nforce\ne4\ne5\ntime 700\notim 30000\ngo\n",  // the clocks after the moves
+  };
+  for (const char* sequence : sequences) {
+    Engine e;
+    e.Send(sequence);
+    ASSERT_TRUE(e.LineStarting("move ", 20000)) << sequence;
+    ASSERT_TRUE(e.Sync());
+    EXPECT_TRUE(Contains(e.Log(), "\n timeN= 700\notimeN= 30000\n")) << sequence << e.Log();
+  }
+}
+
 // What an interface sends for 15 s plus 0.1 s a move, and for moves per
 // period with an increment: the engine plays within its clock.
 TEST(XboardProtocol, FractionalIncrementAndPeriodsWithIncrement) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "../console/output.h"
 #include "../console/settings.h"
@@ -208,6 +209,10 @@ void ChargeOpponentClock(uint32_t elapsed) {
 void ResetPeriodCount() { period = PeriodTracker{}; }
 
 void AssignClocks(int engine_side) {
+  // Under Xboard, time and otim set the engine's and the opponent's clocks,
+  // whatever colour the engine plays next; a go or a move that changes the
+  // engine's colour after them must not hand it the opponent's clock.
+  if (xboard_mode && engine_side != engine.engine_clock) std::swap(engine.clock[0], engine.clock[1]);
   engine.engine_clock = engine_side;
   engine.opponent_clock = engine_side ^ 1;
 }
