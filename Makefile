@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 4
 FUZZ_TARGETS = fen_fuzz epd_fuzz book_text_fuzz book_file_fuzz config_fuzz console_fuzz xboard_fuzz
 
-.PHONY: run test deps release asan fuzz clean
+.PHONY: run test deps release asan tsan fuzz clean
 
 deps:
 	@scripts/install-deps.sh
@@ -22,12 +22,18 @@ asan: deps
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVO_SANITIZE=ON -DTORVO_CHECKS=ON >/dev/null
 	cmake --build build/asan -j $(JOBS)
 
+# The parallel search's tests alone, under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVO_TSAN=ON >/dev/null
+	cmake --build build/tsan -j $(JOBS) --target torvo_thread_tests
+
 run: release
 	cd build/release && ./torvo -book book.bin
 
-test: release asan
+test: release asan tsan
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 	cd build/asan && ctest --output-on-failure -j $(JOBS)
+	cd build/tsan && ctest --output-on-failure -j $(JOBS)
 
 fuzz:
 	@scripts/install-deps.sh fuzz

@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
     engine.eval_hash->Clear();
     for (const Prepared& p : positions) {
       engine.pos = p.pos;
-      engine.tt->key = p.key;
-      engine.pawn_hash->key = p.pawn_key;
+      main_thread.key = p.key;
+      main_thread.pawn_key = p.pawn_key;
       const auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < kRepeats; ++i) {
         engine.eval_hash->Forget(p.key);

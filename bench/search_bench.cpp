@@ -9,6 +9,8 @@
 //   search_bench time CS     CS centiseconds per position: nps and the
 //                            largest overshoot of the time per move
 //   search_bench list        the positions as FEN, one a line
+// A word pair "threads T" anywhere searches with T threads (default 1; only
+// one thread gives a repeatable node count).
 // A first "epd FILE FIRST STEP" replaces the built-in positions by those of an
 // EPD file: the FIRST-th line (counted from 1) and every STEP-th after it.
 // A last word "verbose" shows the thinking output. With TORVO_TB_PATH set
@@ -34,6 +36,7 @@
 #include "engine/position.h"
 #include "engine/recognizers.h"
 #include "engine/search.h"
+#include "engine/search_threads.h"
 #include "engine/tt.h"
 
 namespace {
@@ -122,8 +125,8 @@ bool SetUp(const char* fen) {
   if (ReadFen(fen, g) != 0) return false;
   BuildPosition(g, engine.pos);
   g.key = ComputeKey(engine.pos.board, engine.pos.castle_rights[0], engine.pos.ep_state[0]);
-  engine.tt->key = g.key;
-  engine.pawn_hash->key = ComputePawnKey(engine.pos.board);
+  main_thread.key = g.key;
+  main_thread.pawn_key = ComputePawnKey(engine.pos.board);
   engine.game.assign(1, g);
   engine.current_pos = 0;
   engine.tt->Clear();
@@ -137,6 +140,20 @@ bool SetUp(const char* fen) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "threads T" anywhere: search with T threads (default 1, which keeps the
+  // node count a signature).
+  int threads = 1;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strcmp(argv[i], "threads") == 0 && i + 1 < argc) {
+      threads = std::atoi(argv[++i]);
+      continue;
+    }
+    args.push_back(argv[i]);
+  }
+  args.push_back(nullptr);
+  argc = int(args.size()) - 1;
+  argv = args.data();
   std::vector<std::string> positions(std::begin(kPositions), std::end(kPositions));
   if (argc > 1 && std::strcmp(argv[1], "epd") == 0) {
     const int first = argc > 3 ? std::atoi(argv[3]) : 0;
@@ -166,6 +183,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   Init();
+  if (threads < 1 || threads > MaxSearchThreads()) {
+    std::fprintf(stderr, "threads must be from 1 to %d\n", MaxSearchThreads());
+    return 2;
+  }
+  SetSearchThreads(threads);
   if (std::string(argv[argc - 1]) == "verbose") {
     xboard_mode = false;
     show_pv = true;

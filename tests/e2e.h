@@ -47,6 +47,9 @@ Result Run(const Options& options);
 // Number of times `needle` occurs in `text`.
 int CountOccurrences(const std::string& text, const std::string& needle);
 
+// The threads of a running process (0 when it has ended).
+int ThreadsOf(int pid);
+
 class Session {
  public:
   explicit Session(const Options& options);  // options.input is ignored
@@ -72,6 +75,7 @@ class Session {
   int Wait(int timeout_ms);
 
   const std::string& Output() const { return output_; }
+  int Pid() const { return pid_; }
   const std::string& Errors() const { return errors_; }
   const std::string& Scratch() const { return scratch_; }
 

@@ -61,17 +61,16 @@ TEST(PawnHashTable, LastBucketUsesASpareEntry) {
 
 TEST(PawnHashTable, ClearAndResize) {
   PawnHashTable t(8);
-  t.key = 0xABCD;
-  t.Store(RecordWithScore(5));
-  ASSERT_NE(t.Probe(), nullptr);
+  const HashKey key = 0xABCD;
+  t.Store(key, RecordWithScore(5));
+  ASSERT_NE(t.Probe(key), nullptr);
   t.Clear();
-  EXPECT_EQ(t.Probe(), nullptr);
+  EXPECT_EQ(t.Probe(key), nullptr);
   EXPECT_EQ(t.entries[0xABCD & 255].record.open_files, 0xFF);
   ASSERT_TRUE(t.Resize(3));  // below the minimum: raised to 8
   EXPECT_EQ(t.EntryCount(), 256u);
   ASSERT_TRUE(t.Resize(10));
   EXPECT_EQ(t.EntryCount(), 1024u);
-  EXPECT_EQ(t.key, 0xABCDu) << "the current pawn key survives a resize";
 }
 
 TEST(EvalHashTable, BucketRuleAndFlagsIdentity) {
@@ -124,15 +123,15 @@ TEST_F(EvaluationHash, EvaluateStoresAndReusesItsResult) {
   const Color side = Load("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3");
   const Score first = Evaluate(side, 0);
   Score stored = 0;
-  ASSERT_TRUE(engine.eval_hash->Probe(engine.tt->key, EvalFlags(engine.pos, side, 0), &stored));
+  ASSERT_TRUE(engine.eval_hash->Probe(main_thread.key, EvalFlags(engine.pos, side, 0), &stored));
   EXPECT_EQ(stored, first);
   // A hit returns the stored score without evaluating.
-  engine.eval_hash->Forget(engine.tt->key);
-  engine.eval_hash->Store(engine.tt->key, EvalFlags(engine.pos, side, 0), 4242);
+  engine.eval_hash->Forget(main_thread.key);
+  engine.eval_hash->Store(main_thread.key, EvalFlags(engine.pos, side, 0), 4242);
   EXPECT_EQ(Evaluate(side, 0), 4242);
   // The pawn record was stored under the pawn key.
-  ASSERT_NE(engine.pawn_hash->Probe(), nullptr);
-  EXPECT_EQ(engine.pawn_hash->Probe()->passed_score, ComputePawnRecord(engine.pos).passed_score);
+  ASSERT_NE(engine.pawn_hash->Probe(main_thread.pawn_key), nullptr);
+  EXPECT_EQ(engine.pawn_hash->Probe(main_thread.pawn_key)->passed_score, ComputePawnRecord(engine.pos).passed_score);
 }
 
 TEST_F(EvaluationHash, CastlingHistorySinceTheRootIsPartOfTheIdentity) {
@@ -196,7 +195,7 @@ TEST_F(EvaluationHash, PhashCommand) {
   };
   engine.pawn_hash->Resize(8);
   engine.pawn_exponent = 8;
-  engine.pawn_hash->key = 0x5151;
+  main_thread.pawn_key = 0x5151;
   for (const PhashCase& c : cases) {
     std::vector<char*> argv;
     std::vector<std::string> words = c.words;
@@ -208,7 +207,7 @@ TEST_F(EvaluationHash, PhashCommand) {
     EXPECT_EQ(out, c.expected) << c.words.back();
     EXPECT_EQ(engine.pawn_hash->EntryCount(), uint32_t(c.entries)) << c.words.back();
     EXPECT_EQ(1u << engine.pawn_exponent, uint32_t(c.entries)) << c.words.back();
-    EXPECT_EQ(engine.pawn_hash->key, 0x5151u);
+    EXPECT_EQ(main_thread.pawn_key, 0x5151u);
   }
   engine.pawn_hash->Resize(8);
   engine.pawn_exponent = 8;

@@ -227,8 +227,8 @@ TEST_F(EvalSymmetry, RandomGamesScoreSymmetricallyAtEveryPly) {
   };
   auto evaluate = [](const Position& p, Color side, int ply, EvalTrace* trace) {
     engine.pos = p;
-    engine.tt->key = ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]);
-    engine.pawn_hash->key = ComputePawnKey(p.board);
+    main_thread.key = ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]);
+    main_thread.pawn_key = ComputePawnKey(p.board);
     const Score traced = EvaluateTraced(side, ply, trace);
     engine.pos = p;
     EXPECT_EQ(Evaluate(side, ply), traced);

@@ -133,7 +133,7 @@ TEST_F(EvalTerms, DrawValueAndBounds) {
     Color side = Load(c.fen);
     EXPECT_EQ(Evaluate(side, 0), c.expected) << c.what;
     Score s = 0;
-    EXPECT_EQ(engine.eval_hash->Probe(engine.tt->key, EvalFlags(engine.pos, side, 0), &s), c.stored)
+    EXPECT_EQ(engine.eval_hash->Probe(main_thread.key, EvalFlags(engine.pos, side, 0), &s), c.stored)
         << c.what;
   }
   // The same stalemate shape with White to move is a plain KQK win.

@@ -28,16 +28,16 @@ TEST_F(Ordering, StableSortIsDescendingAndKeepsTiesInOrder) {
     const int n = int(c.scores.size());
     const int first = 100;  // anywhere in the stack
     for (int i = 0; i < n; ++i) {
-      move_stack[first + i] = Move(i + 1);  // the original position as tag
-      move_order[first + i] = c.scores[i];
+      main_thread.move_stack[first + i] = Move(i + 1);  // the original position as tag
+      main_thread.move_order[first + i] = c.scores[i];
     }
     StableSortByScore(first, first + n);
     std::vector<std::pair<int32_t, Move>> expected;
     for (int i = 0; i < n; ++i) expected.push_back({c.scores[i], Move(i + 1)});
     std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (int i = 0; i < n; ++i) {
-      EXPECT_EQ(move_order[first + i], expected[i].first);
-      EXPECT_EQ(move_stack[first + i], expected[i].second) << "position " << i;
+      EXPECT_EQ(main_thread.move_order[first + i], expected[i].first);
+      EXPECT_EQ(main_thread.move_stack[first + i], expected[i].second) << "position " << i;
     }
   }
 }
@@ -141,9 +141,9 @@ Picked RunPicker(Color side, int ply, int node_type, bool in_check, int probe, M
   while (picker.Next(b)) {
     const bool own_stage = b.stage == kStageHashMove || b.stage == kStageMateKillers || b.stage == kStageKillers;
     for (int i = b.first; i < b.last; ++i) {
-      out.batches[b.stage].push_back(move_stack[i]);
-      if (!own_stage && picker.Tried(move_stack[i])) continue;
-      out.moves.push_back(move_stack[i]);
+      out.batches[b.stage].push_back(main_thread.move_stack[i]);
+      if (!own_stage && picker.Tried(main_thread.move_stack[i])) continue;
+      out.moves.push_back(main_thread.move_stack[i]);
       out.stages.push_back(b.stage);
     }
   }
@@ -265,9 +265,9 @@ TEST_F(Ordering, QuietMovesByHistoryExceptAtExpectedAllNodes) {
   const Picked all_node = RunPicker(WHITE, 1, -1, false, 0, 0);
   const std::vector<Move>& got = all_node.batches.at(kStageSafeQuiet);
   EXPECT_NE(got.front(), h3);
-  const int n = GenerateQuiet(engine.pos, WHITE, 1, move_stack + 300);
+  const int n = GenerateQuiet(engine.pos, WHITE, 1, main_thread.move_stack + 300);
   const int safe = OrderBySEE(WHITE, 300, 300 + n);
-  EXPECT_EQ(got, std::vector<Move>(move_stack + 300, move_stack + 300 + safe));
+  EXPECT_EQ(got, std::vector<Move>(main_thread.move_stack + 300, main_thread.move_stack + 300 + safe));
 }
 
 TEST_F(Ordering, EvasionsWithTheHashMoveFirstAndTheirExtensionBase) {
@@ -292,7 +292,7 @@ TEST_F(Ordering, EvasionsWithTheHashMoveFirstAndTheirExtensionBase) {
     EXPECT_EQ(b.stage, kStageEvasions);
     EXPECT_EQ(b.extension_base, c.base);
     if (hash) {
-      EXPECT_EQ(move_stack[b.first], hash);
+      EXPECT_EQ(main_thread.move_stack[b.first], hash);
     }
     EXPECT_FALSE(picker.Next(b));  // no other stage follows
   }

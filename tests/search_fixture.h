@@ -80,8 +80,8 @@ class SearchFixture : public ::testing::Test {
     }
     engine.current_pos = int(engine.game.size()) - 1;
     BuildPosition(engine.Current(), engine.pos);
-    engine.tt->key = engine.Current().key;
-    engine.pawn_hash->key = ComputePawnKey(engine.pos.board);
+    main_thread.key = engine.Current().key;
+    main_thread.pawn_key = ComputePawnKey(engine.pos.board);
     engine.tt->Clear();
     engine.pawn_hash->Clear();
     engine.eval_hash->Clear();
@@ -136,7 +136,7 @@ class SearchFixture : public ::testing::Test {
     TableHit h;
     int draft = 0;
     bool threat = false;
-    h.result = engine.tt->Probe(side, ply, depth, &h.score, &h.bound, &h.move, &draft, &threat);
+    h.result = engine.tt->Probe(main_thread.key, side, ply, depth, &h.score, &h.bound, &h.move, &draft, &threat);
     return h;
   }
 

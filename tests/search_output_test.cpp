@@ -47,7 +47,7 @@ TEST_F(SearchOutput, PvTextNumbersMovesForEitherSide) {
     const int e = SetLine(c.moves);
     EXPECT_EQ(std::string(PVText(c.number, e, engine.pv[0])), c.text);
     // The position is left as it was.
-    EXPECT_EQ(engine.tt->key, engine.Current().key);
+    EXPECT_EQ(main_thread.key, engine.Current().key);
   }
 }
 

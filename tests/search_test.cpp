@@ -135,7 +135,7 @@ TEST_F(Search, PositionCountedTwiceOnTheLineIsADrawAtEntry) {
   PrepareDirect(BLACK);
   MoveRootStateTo(2);
   // Once in the game plus once more: the second occurrence.
-  engine.rep.Add(WHITE, engine.tt->key);
+  engine.rep.Add(WHITE, main_thread.key);
   const NodeResult r = ::Search<WHITE>(2, 6 * ONE_PLY, -MATE_SCORE, MATE_SCORE, false, 0, true, 0);
   EXPECT_EQ(r.score, -70);  // White is the root side's opponent
   EXPECT_EQ(r.pv_end, 2);

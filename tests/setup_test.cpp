@@ -152,18 +152,18 @@ TEST(SetPositionFromFen, TablesClearedAndKeysSet) {
   BuildPosition(g, p);
   const HashKey pawn_key = ComputePawnKey(p.board);
   // Entries from an earlier game, some under this position's own keys.
-  engine.tt->key = g.key;
-  engine.tt->Store(WHITE, 1234, 0, 4 * ONE_PLY, EXACT, 0, false);
-  engine.tt->entries[77].score = 5;
+  main_thread.key = g.key;
+  engine.tt->Store(main_thread.key, WHITE, 1234, 0, 4 * ONE_PLY, EXACT, 0, false);
+  engine.tt->entries[77].data = 5;
   engine.pawn_hash->Store(pawn_key, kEmptyPawnRecord);
   engine.pawn_hash->Store(HashKey(0x1234), kEmptyPawnRecord);
   engine.eval_hash->Store(g.key, 3, 500);
 
   ASSERT_TRUE(SetPositionFromFen(fen));
-  EXPECT_EQ(engine.tt->key, g.key);
-  EXPECT_EQ(engine.pawn_hash->key, pawn_key);
+  EXPECT_EQ(main_thread.key, g.key);
+  EXPECT_EQ(main_thread.pawn_key, pawn_key);
   for (uint32_t i = 0; i < engine.tt->EntryCount() + 5; ++i) {
-    const TTEntry& e = engine.tt->entries[i];
+    const TTFields e = engine.tt->entries[i].Load();
     ASSERT_TRUE(e.key_mid == 0 && e.key_top == 0 && e.draft == 0 && e.score == 0 && e.packed == 0) << i;
   }
   EXPECT_EQ(engine.pawn_hash->Probe(pawn_key), nullptr);

@@ -43,8 +43,8 @@ TEST(TableMemoryTest, TablesOfDefaultSizeStartEmptyOnHugePageBoundaries) {
   EXPECT_EQ(Address(pawns.entries) % kHugePage, 0u);
   EXPECT_EQ(Address(evals.entries) % kHugePage, 0u);
   for (uint32_t i : {0u, 1u, tt.count / 2, tt.count + 4}) {
-    EXPECT_EQ(tt.entries[i].packed, 0u) << i;
-    EXPECT_EQ(tt.entries[i].key_mid, 0u) << i;
+    EXPECT_EQ(tt.entries[i].Load().packed, 0u) << i;
+    EXPECT_EQ(tt.entries[i].Load().key_mid, 0u) << i;
   }
   for (uint32_t i : {0u, pawns.count / 2, pawns.count + 4}) {
     EXPECT_EQ(pawns.entries[i].key, 0u) << i;

@@ -241,7 +241,7 @@ TEST_F(TablebaseTest, NodeResultsGoToTheTable) {
   int bound = 0, draft = 0;
   Move move = 0;
   bool threat = false;
-  ASSERT_EQ(engine.tt->Probe(BLACK, 1, 30000, &score, &bound, &move, &draft, &threat), 1);
+  ASSERT_EQ(engine.tt->Probe(main_thread.key, BLACK, 1, 30000, &score, &bound, &move, &draft, &threat), 1);
   EXPECT_EQ(score, -120);
   EXPECT_EQ(bound, EXACT);
   EXPECT_EQ(draft, kTablebaseDraft);
@@ -266,7 +266,7 @@ TEST_F(TablebaseTest, NodeResultsGoToTheTable) {
   MoveRootStateTo(2);
   r = Search<WHITE>(2, 6 * ONE_PLY, -MATE_SCORE, 1000, false, 1, true, 0);
   EXPECT_EQ(r.score, MATE_SCORE - 3);
-  EXPECT_EQ(engine.tt->Probe(WHITE, 2, 0, &score, &bound, &move, &draft, &threat), 0);
+  EXPECT_EQ(engine.tt->Probe(main_thread.key, WHITE, 2, 0, &score, &bound, &move, &draft, &threat), 0);
 }
 
 TEST_F(TablebaseTest, RootAnswersFromTheTables) {

@@ -20,17 +20,22 @@ HashKey BucketKey(uint32_t n) { return (HashKey(n) << 32) | 0x1230u; }
 
 TTEntry MakeEntry(HashKey key, Color side, int draft, int age, int bound = EXACT, Score score = 0,
                   Move move = 0) {
-  TTEntry e;
-  e.key_mid = uint32_t(key >> 16);
-  e.key_top = uint16_t(key >> 48);
-  e.draft = int16_t(draft);
-  e.score = score;
-  e.packed = (move & kMoveMask) | (uint32_t(side) << 22) | (uint32_t(bound) << 23) |
+  TTFields f;
+  f.key_mid = uint32_t(key >> 16);
+  f.key_top = uint16_t(key >> 48);
+  f.draft = int16_t(draft);
+  f.score = score;
+  f.packed = (move & kMoveMask) | (uint32_t(side) << 22) | (uint32_t(bound) << 23) |
              (uint32_t(age) << 27);
+  TTEntry e;
+  e.Save(f);
   return e;
 }
 
-HashKey KeyOf(const TTEntry& e) { return (HashKey(e.key_top) << 48) | (HashKey(e.key_mid) << 16); }
+HashKey KeyOf(const TTEntry& entry) {
+  const TTFields e = entry.Load();
+  return (HashKey(e.key_top) << 48) | (HashKey(e.key_mid) << 16);
+}
 
 struct ProbeOut {
   int result;
@@ -49,16 +54,14 @@ class TTTest : public ::testing::Test {
   TTEntry* Bucket(HashKey key) { return tt.entries + (uint32_t(key) & tt.mask); }
 
   ProbeOut Probe(HashKey key, Color side, int ply, int depth) {
-    tt.key = key;
     ProbeOut out{0};
-    out.result = tt.Probe(side, ply, depth, &out.score, &out.bound, &out.move, &out.draft,
+    out.result = tt.Probe(key, side, ply, depth, &out.score, &out.bound, &out.move, &out.draft,
                           &out.threat);
     return out;
   }
   void Store(HashKey key, Color side, Score score, int ply, int depth, int bound, Move move = 0,
              bool threat = false) {
-    tt.key = key;
-    tt.Store(side, score, ply, depth, bound, move, threat);
+    tt.Store(key, side, score, ply, depth, bound, move, threat);
   }
 
   TranspositionTable tt{16};
@@ -73,8 +76,8 @@ TEST_F(TTTest, LayoutIsAlignedMaskedAndZeroFilled) {
   EXPECT_GE(reinterpret_cast<unsigned char*>(tt.entries), tt.raw);
   EXPECT_LE(reinterpret_cast<unsigned char*>(tt.entries), tt.raw + 127);
   for (uint32_t i = 0; i < tt.count + 5; ++i) {
-    ASSERT_EQ(tt.entries[i].packed, 0u) << i;
-    ASSERT_EQ(tt.entries[i].key_mid, 0u) << i;
+    ASSERT_EQ(tt.entries[i].Load().packed, 0u) << i;
+    ASSERT_EQ(tt.entries[i].Load().key_mid, 0u) << i;
   }
   // The highest key index starts the last bucket at count - 3.
   EXPECT_EQ(uint32_t(0xFFFFFFFFu) & tt.mask, tt.count - 3);
@@ -91,7 +94,7 @@ TEST_F(TTTest, ExponentBelowMinimumIsRaised) {
 TEST_F(TTTest, StoreWritesTheDocumentedFields) {
   const HashKey key = 0xFEDCBA9876543210ULL;
   Store(key, BLACK, 1234, 2, 5 * 64, LOWER, kQuiet, true);
-  const TTEntry& e = Bucket(key)[0];
+  const TTFields e = Bucket(key)[0].Load();
   EXPECT_EQ(e.key_mid, 0xBA987654u);
   EXPECT_EQ(e.key_top, 0xFEDCu);
   EXPECT_EQ(e.draft, 320);
@@ -116,7 +119,7 @@ TEST_F(TTTest, MateScoresAreStoredRelativeToTheNode) {
     tt.Clear();
     const HashKey key = BucketKey(1);
     Store(key, WHITE, c.score, c.store_ply, 64, EXACT);
-    EXPECT_EQ(Bucket(key)[0].score, c.stored) << c.score << " at ply " << c.store_ply;
+    EXPECT_EQ(Bucket(key)[0].Load().score, c.stored) << c.score << " at ply " << c.store_ply;
     ProbeOut out = Probe(key, WHITE, c.probe_ply, 64);
     EXPECT_EQ(out.result, 1);
     EXPECT_EQ(out.score, c.read) << c.score << " read at ply " << c.probe_ply;
@@ -154,7 +157,7 @@ TEST_F(TTTest, EnPassantBestMoveIsNotStored) {
   const HashKey key = BucketKey(5);
   const Move ep = EncodeMove(ENPASSANT, D6, E5, PAWN, PAWN, WHITE);
   Store(key, WHITE, 100, 0, 128, EXACT, ep);
-  for (uint32_t i = 0; i < tt.count + 5; ++i) ASSERT_EQ(tt.entries[i].packed, 0u);
+  for (uint32_t i = 0; i < tt.count + 5; ++i) ASSERT_EQ(tt.entries[i].Load().packed, 0u);
   const Move capture = EncodeMove(CAPTURE, D6, E5, PAWN, PAWN, WHITE);
   Store(key, WHITE, 100, 0, 128, EXACT, capture);
   EXPECT_EQ(Probe(key, WHITE, 0, 128).move, capture);
@@ -252,8 +255,8 @@ TEST_F(TTTest, NewSearchUnprotectsAndProbeRefreshes) {
   EXPECT_EQ(engine.search_age, 4);
   // Hitting a during the new search protects it again; b stays old.
   EXPECT_EQ(Probe(a, WHITE, 0, 64).result, 1);
-  EXPECT_EQ((Bucket(a)[0].packed >> 27) & 15, 4u);
-  EXPECT_EQ((Bucket(a)[2].packed >> 27) & 15, 3u);
+  EXPECT_EQ((Bucket(a)[0].Load().packed >> 27) & 15, 4u);
+  EXPECT_EQ((Bucket(a)[2].Load().packed >> 27) & 15, 3u);
   Store(fresh, WHITE, 2, 0, 64, EXACT);
   EXPECT_EQ(KeyOf(Bucket(a)[0]), a & ~HashKey(0xFFFF));
   EXPECT_EQ(KeyOf(Bucket(a)[1]), fresh & ~HashKey(0xFFFF));
@@ -285,7 +288,7 @@ TEST_F(TTTest, ClearEmptiesEveryEntry) {
   Store(BucketKey(40), WHITE, 5, 0, 64, EXACT);
   Store(0xFFFFFFFFFFFFFFFFULL, BLACK, 5, 0, 64, EXACT);
   tt.Clear();
-  for (uint32_t i = 0; i < tt.count + 5; ++i) ASSERT_EQ(tt.entries[i].packed, 0u);
+  for (uint32_t i = 0; i < tt.count + 5; ++i) ASSERT_EQ(tt.entries[i].Load().packed, 0u);
   EXPECT_EQ(Probe(BucketKey(40), WHITE, 0, 0).result, 0);
 }
 
@@ -340,7 +343,7 @@ TEST(HashCommand, MessagesAndResultingSize) {
   };
   for (const Case& c : cases) {
     ResizeTranspositionTable(17);
-    engine.tt->key = 0x1234;
+    main_thread.key = 0x1234;
     TranspositionTable* before = engine.tt;
     std::string out = RunHash(c.words);
     std::string label = c.words.size() > 1 ? c.words[1] : c.words[0];
@@ -353,8 +356,8 @@ TEST(HashCommand, MessagesAndResultingSize) {
     } else {
       EXPECT_EQ(engine.tt->EntryCount(), c.entries) << label;
       EXPECT_EQ(int(engine.tt_exponent), std::countr_zero(c.entries)) << label;
-      EXPECT_EQ(engine.tt->key, 0x1234u) << label;
-      EXPECT_EQ(engine.tt->entries[0].packed, 0u) << label;
+      EXPECT_EQ(main_thread.key, 0x1234u) << label;
+      EXPECT_EQ(engine.tt->entries[0].Load().packed, 0u) << label;
     }
   }
 }

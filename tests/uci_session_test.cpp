@@ -158,6 +158,7 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
   const std::vector<std::string> options(id + 2, h.end());
   const std::vector<std::string> expected = {
       "option name Hash type spin default 16 min 1 max 1024",
+      "option name Threads type spin default 1 min 1 max " + std::to_string(std::max(1u, std::thread::hardware_concurrency())),
       "option name Ponder type check default false",
       "option name OwnBook type check default true",
       "option name Book File type string default <empty>",
@@ -326,6 +327,29 @@ TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
     }
   }
   // Exactly one bestmove per go.
+  e.Send("isready\n");
+  EXPECT_EQ(e.Line(), "readyok");
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// The Threads option: the search runs on that many threads (at most the
+// machine's cores); stop and ponderhit end every helper by the bestmove.
+TEST(UciProtocol, ThreadsSearchInParallelAndEveryEndStopsThem) {
+  UciEngine e;
+  e.Send("isready\n");
+  ASSERT_TRUE(e.LineStarting("readyok"));
+  const int pid = e.session().Pid();
+  const int idle = e2e::ThreadsOf(pid);
+  const int helpers = std::min<int>(4, int(std::thread::hardware_concurrency())) - 1;
+  e.Send("setoption name Threads value 4\n");
+  for (const char* go : {"go infinite", "go ponder wtime 2000 btime 2000"}) {
+    const bool ponder = Contains(go, "ponder");
+    e.Send(std::string("position startpos moves e2e4 e7e5\n") + go + "\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(e2e::ThreadsOf(pid), idle + helpers) << go;
+    EXPECT_FALSE(e.Go(ponder ? "ponderhit" : "stop", 10000).empty()) << go;
+    EXPECT_EQ(e2e::ThreadsOf(pid), idle) << go;
+  }
   e.Send("isready\n");
   EXPECT_EQ(e.Line(), "readyok");
   EXPECT_EQ(e.Quit(), 0);

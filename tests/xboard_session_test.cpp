@@ -4,6 +4,7 @@
 // log, and malformed lines that must leave it answering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -97,7 +98,7 @@ TEST(XboardProtocol, FeatureLines) {
   EXPECT_EQ(e.Line(), "feature usermove=0 time=1 draw=0 reuse=1 analyze=1");
   const std::string name = e.Line().value_or("");
   EXPECT_TRUE(std::regex_match(name, std::regex("feature myname=\"[A-Za-z]+ [0-9.]+\""))) << name;
-  EXPECT_EQ(e.Line(), "feature variants=\"normal\" name=1 ics=1 pause=0");
+  EXPECT_EQ(e.Line(), "feature variants=\"normal\" name=1 ics=1 pause=0 smp=1");
   EXPECT_EQ(e.Line(), "feature done=1");
   EXPECT_EQ(e.Line(), "pong 2");
   e.Send("accepted ping\nrejected san\nprotover x\nprotover\nping 3\n");
@@ -193,6 +194,31 @@ TEST(XboardProtocol, UndoAndRemove) {
   EXPECT_EQ(e.File("a.fen"), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2\n");
   EXPECT_EQ(e.File("b.fen"), std::string(kStartFen) + "\n");
   EXPECT_EQ(e.File("c.fen"), std::string(kStartFen) + "\n");
+}
+
+// cores N: the analysis runs on that many threads (at most the machine's
+// cores), and its end ends every helper.
+TEST(XboardProtocol, CoresSearchesInParallelAndExitEndsEveryThread) {
+  Engine e;
+  e.Send("protover 2\n");
+  std::optional<std::string> features = e.LineStarting("feature variants=");
+  ASSERT_TRUE(features);
+  EXPECT_TRUE(Contains(*features, " smp=1")) << *features;
+  ASSERT_TRUE(e.Sync(1));
+  const int pid = e.session().Pid();
+  const int idle = e2e::ThreadsOf(pid);
+  const int helpers = std::min<int>(4, int(std::thread::hardware_concurrency())) - 1;
+  e.Send("cores 4\nnew\npost\nanalyze\n");
+  ASSERT_TRUE(e.LineStarting("5 "));
+  EXPECT_EQ(e2e::ThreadsOf(pid), idle + helpers);
+  e.Send("exit\n");
+  ASSERT_TRUE(e.Sync(2));
+  EXPECT_EQ(e2e::ThreadsOf(pid), idle);
+  // A thinking search with the helpers plays a move and ends them too.
+  e.Send("st 1\ngo\n");
+  ASSERT_TRUE(e.LineStarting("move "));
+  ASSERT_TRUE(e.Sync(3));
+  EXPECT_EQ(e2e::ThreadsOf(pid), idle);
 }
 
 TEST(XboardProtocol, AnalyzeAMoveAndExit) {

@@ -16,6 +16,7 @@
 #include "perft_commands.h"
 #include "position_commands.h"
 #include "see_commands.h"
+#include "thread_commands.h"
 #include "uci.h"
 #include "xboard.h"
 
@@ -100,6 +101,21 @@ constexpr const char* kHashHelp[] = {
     "  is a number of bytes, or a number followed by kb, m or mb; for",
     "  example: hash 524288, hash 1024kb, hash 1M. The table holds a",
     "  power of two entries of 16 bytes, at least 65536."
+};
+constexpr const char* kThreadsHelp[] = {
+    "threads [<N>]",
+    "",
+    "  Sets the number of search threads, from 1 (the default) to the",
+    "  number of cores of the machine; without <N> it shows the number in",
+    "  use. The threads search the same position and share the main hash",
+    "  table; each thread beyond the first has pawn and evaluation tables",
+    "  of its own, of the sizes the main thread's have."
+};
+constexpr const char* kCoresHelp[] = {
+    "cores <N>",
+    "",
+    "  Xboard: the interface allows the engine <N> cores. The engine",
+    "  searches with that many threads, at most one a core of the machine."
 };
 constexpr const char* kIcsSeekHelp[] = {
     "ics-seek <t> <inc>",
@@ -452,6 +468,9 @@ constexpr const char* kGeneralHelp[] = {
     "  computer ............................ Does nothing (Xboard: the opponent is",
     "                                        a computer).",
     "",
+    "  cores <N> ........................... Xboard: searches with N threads (at",
+    "                                        most one a core).",
+    "",
     "  easy ................................ Turns pondering off.",
     "",
     "  edit ................................ Enters the Xboard edit mode.",
@@ -586,6 +605,9 @@ constexpr const char* kGeneralHelp[] = {
     "  test-html <input> <output> .......... Runs an EPD test suite with an HTML",
     "                                        report.",
     "",
+    "  threads [<N>] ....................... Sets or shows the number of search",
+    "                                        threads.",
+    "",
     "  time <N> ............................ Sets the engine's clock in",
     "                                        centiseconds.",
     "",
@@ -680,6 +702,8 @@ const CommandEntry command_table[] = {
     {"ics", IcsCommand, kIcsHelp, Count(kIcsHelp), true},
     {"name", NameCommand, kNameHelp, Count(kNameHelp), true},
     {"uci", UciCommand, kUciHelp, Count(kUciHelp), false},
+    {"threads", ThreadsCommand, kThreadsHelp, Count(kThreadsHelp), false},
+    {"cores", CoresCommand, kCoresHelp, Count(kCoresHelp), false},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));

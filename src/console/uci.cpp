@@ -27,6 +27,7 @@
 #include "engine/movegen.h"
 #include "engine/pawnhash.h"
 #include "engine/search_output.h"
+#include "engine/search_threads.h"
 #include "engine/tablebase.h"
 #include "engine/setup.h"
 #include "engine/timecontrol.h"
@@ -136,6 +137,12 @@ bool HashApply(const std::string& value) {
   return true;
 }
 
+std::string ThreadsCurrent() { return std::to_string(engine.threads); }
+bool ThreadsApply(const std::string& value) {
+  SetSearchThreads(int(std::stol(value)));
+  return true;
+}
+
 std::string Truth(bool b) { return b ? "true" : "false"; }
 
 std::string PonderCurrent() { return Truth(engine.pondering); }
@@ -230,6 +237,7 @@ bool SyzygyPathApply(const std::string& v) { return TablebasePathApply(uci_syzyg
 
 const UciOption kOptions[] = {
     {"Hash", OptionType::kSpin, 1, kMaxHashMegabytes, nullptr, HashCurrent, HashApply},
+    {"Threads", OptionType::kSpin, 1, MaxSearchThreads(), nullptr, ThreadsCurrent, ThreadsApply},
     {"Ponder", OptionType::kCheck, 0, 0, nullptr, PonderCurrent, PonderApply},
     {"OwnBook", OptionType::kCheck, 0, 0, nullptr, OwnBookCurrent, OwnBookApply},
     {"Book File", OptionType::kString, 0, 0, nullptr, BookFileCurrent, BookFileApply},

@@ -3,6 +3,7 @@
 // working tables (killers, history, principal variation).
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,23 +11,13 @@
 #include "position.h"
 #include "recognizers.h"
 #include "rephash.h"
+#include "search_thread.h"
 #include "types.h"
 
 struct TranspositionTable;
 struct PawnHashTable;
 struct EvalHashTable;
 struct BookTable;
-
-struct KillerSlot {
-  int32_t count;
-  Move move;
-  uint8_t mate;
-};
-
-struct PvEntry {
-  uint8_t mark;  // 0 searched, 1 from the table, 3 tablebase move, 4 tablebase line
-  Move move;
-};
 
 // Search types of the time control.
 constexpr int SEARCH_FIXED_DEPTH = 1;
@@ -39,16 +30,19 @@ constexpr int SEARCH_INCREMENT = 4;
 constexpr int kPollsPerSecond = 100;
 
 struct engine_t {
-  Position pos;  // first member: the position the search works on
+  // The main search thread's position: the one the commands and the
+  // search work on.
+  Position& pos = main_thread.pos;
 
   // Hash tables (entries = 2^exponent) and the embedded repetition table.
   TranspositionTable* tt = nullptr;
-  PawnHashTable* pawn_hash = nullptr;
-  EvalHashTable* eval_hash = nullptr;
+  // The main thread's pawn and evaluation tables; helper threads have their own.
+  PawnHashTable*& pawn_hash = main_thread.pawn_hash;
+  EvalHashTable*& eval_hash = main_thread.eval_hash;
   uint8_t tt_exponent = 20;
   uint8_t pawn_exponent = 18;
   uint8_t eval_exponent = 20;
-  RepetitionTable rep;
+  RepetitionTable& rep = main_thread.rep;
   uint8_t search_age = 0;  // 4 bits
 
   // Endgame recognizers by material signature, filled at start-up.
@@ -101,6 +95,8 @@ struct engine_t {
   bool book_loaded = false;
   bool book_on = true;
 
+  int threads = 1;  // search threads (the main one and threads - 1 helpers)
+
   uint32_t poll_interval = 10000;  // nodes between input polls (about kPollsPerSecond a second)
 
   // Prediction of the opponent's reply.
@@ -110,7 +106,8 @@ struct engine_t {
   // Modes and search flags.
   bool analysis_mode = false;
   bool pondering = false;    // pondering enabled
-  bool searching = false;
+  // Cleared to stop a search: every search thread polls it.
+  std::atomic<bool> searching{false};
   bool infinite = false;     // no time limit: pondering and analysis searches
   bool timed_out = false;
   bool ponder_hit = false;
@@ -125,10 +122,10 @@ struct engine_t {
   std::string ics_host;
   std::string display_name;
 
-  // Search working tables, rewritten by every search.
-  KillerSlot killers[MAX_PLY][2] = {};
-  int32_t history[2][4][4096] = {};
-  PvEntry pv[MAX_PLY][MAX_PLY] = {};
+  // The main thread's search working tables, rewritten by every search.
+  KillerSlot (&killers)[MAX_PLY][2] = main_thread.killers;
+  int32_t (&history)[2][4][4096] = main_thread.history;
+  PvEntry (&pv)[MAX_PLY][MAX_PLY] = main_thread.pv;
 
   const GamePosition& Current() const;
   GamePosition& Current();

@@ -17,7 +17,6 @@
 #include "rephash.h"
 #include "tt.h"
 
-EvalScratch eval_scratch;
 
 // value[i] = round(top - (top - 1) * i / 31, 2).
 // clang-format off
@@ -126,7 +125,7 @@ template <Color Strong> Recognised BareKing(const Position& p, Color side, Score
 }
 
 Recognised RecogniseEnding(const Position& p, Color side, Score* out) {
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   const Score draw = DrawScore(WHITE);
   if (CannotWin(p, WHITE)) es.can_win[WHITE] = 0;
   if (CannotWin(p, BLACK)) es.can_win[BLACK] = 0;
@@ -253,7 +252,7 @@ Score OnePieceTerm(const Position& p) {
 }
 
 bool IsDrawishEnding(const Position& p) {
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   if (p.officer_count[WHITE] != 1 || p.officer_count[BLACK] != 1) return false;
   const int pawn_gap = std::abs(p.count[PAWN][WHITE] - p.count[PAWN][BLACK]);
   if (p.count[BISHOP][WHITE] == 1 && p.count[BISHOP][BLACK] == 1) {
@@ -276,7 +275,7 @@ template <bool Trace> inline void Record(EvalTrace* trace, EvalTerm term, Score 
 
 template <bool Trace>
 Score RunMiddlegameTerms(Position& p, Color side, int ply, EvalTrace* tr) {
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   Score v = 0, t;
   t = es.pawns.square_score;
   Record<Trace>(tr, kTermPawnSquares, t);
@@ -327,7 +326,7 @@ Score RunMiddlegameTerms(Position& p, Color side, int ply, EvalTrace* tr) {
 
 template <bool Trace>
 Score RunEndgameTerms(Position& p, Color side, int ply, EvalTrace* tr) {
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   Score v = 0, t;
   t = KingCentralisationTerm(p);
   Record<Trace>(tr, kTermKingCentre, t);
@@ -381,17 +380,18 @@ Score RunEndgameTerms(Position& p, Color side, int ply, EvalTrace* tr) {
 }
 
 template <bool Trace> Score EvaluateImpl(Color side, int ply, EvalTrace* tr) {
-  Position& p = engine.pos;
-  EvalScratch& es = eval_scratch;
+  SearchThread& th = ThisThread();
+  Position& p = th.pos;
+  EvalScratch& es = th.eval_scratch;
   if constexpr (Trace) *tr = EvalTrace{};
 
   p.endgame = (p.forced_endgame || IsEndgamePhase(p)) ? 1 : 0;
   if constexpr (Trace) tr->endgame = p.endgame;
   const uint32_t flags = EvalFlags(p, side, ply);
-  const HashKey key = engine.tt->key;
+  const HashKey key = th.key;
   if constexpr (!Trace) {
     Score stored;
-    if (engine.eval_hash->Probe(key, flags, &stored)) return stored;
+    if (th.eval_hash->Probe(key, flags, &stored)) return stored;
   }
 
   PrepareScratch(p);
@@ -405,7 +405,7 @@ template <bool Trace> Score EvaluateImpl(Color side, int ply, EvalTrace* tr) {
         tr->value[kTermRecogniser] = answer;
         tr->value[kTermTotal] = answer;
       } else {
-        if (r == kAnswerStore) engine.eval_hash->Store(key, flags, answer);
+        if (r == kAnswerStore) th.eval_hash->Store(key, flags, answer);
       }
       return answer;
     }
@@ -414,11 +414,11 @@ template <bool Trace> Score EvaluateImpl(Color side, int ply, EvalTrace* tr) {
   Score m = MaterialTerm(p);
   Record<Trace>(tr, kTermMaterial, m);
 
-  if (const PawnRecord* cached = engine.pawn_hash->Probe()) {
+  if (const PawnRecord* cached = th.pawn_hash->Probe(th.pawn_key)) {
     es.pawns = *cached;
   } else {
     es.pawns = ComputePawnRecord(p, nullptr);
-    engine.pawn_hash->Store(es.pawns);
+    th.pawn_hash->Store(th.pawn_key, es.pawns);
   }
 
   const int wmi = es.material_index[WHITE], bmi = es.material_index[BLACK];
@@ -491,7 +491,7 @@ template <bool Trace> Score EvaluateImpl(Color side, int ply, EvalTrace* tr) {
       total = std::max(total, d);
   }
   Record<Trace>(tr, kTermTotal, total);
-  if constexpr (!Trace) engine.eval_hash->Store(key, flags, total);
+  if constexpr (!Trace) th.eval_hash->Store(key, flags, total);
   return total;
 }
 
@@ -519,7 +519,7 @@ Score CastleLossPenalty(const Position& p, int ply, uint32_t flags) {
 }
 
 void PrepareScratch(const Position& p) {
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   es.can_win[WHITE] = es.can_win[BLACK] = 1;
   es.king_zone[WHITE] = king_attacks[p.king_sq[WHITE]];
   es.king_zone[BLACK] = king_attacks[p.king_sq[BLACK]];
@@ -569,8 +569,9 @@ const char* EvalTermName(int term) {
 }
 
 void PrepareEvaluation() {
-  eval_scratch = EvalScratch{};
-  eval_scratch.pawns = kEmptyPawnRecord;
+  EvalScratch& es = ThisThread().eval_scratch;
+  es = EvalScratch{};
+  es.pawns = kEmptyPawnRecord;
 }
 
 void EstimateCpuSpeed() {
@@ -581,7 +582,7 @@ void EstimateCpuSpeed() {
   uint64_t n = 0;
   uint32_t elapsed = 0;
   while ((elapsed = NowCentiseconds() - start) <= uint32_t(speed_test_centiseconds)) {
-    engine.eval_hash->ClearEntry(engine.tt->key);
+    main_thread.eval_hash->ClearEntry(main_thread.key);
     Evaluate(side, 0);
     ++n;
   }

@@ -26,7 +26,6 @@ struct EvalScratch {
   int32_t material_index[2];   // piece material, capped at 31
   PawnRecord pawns;
 };
-extern EvalScratch eval_scratch;
 
 // Attack index bits.
 constexpr uint8_t kAttkQueen = 0x80;

@@ -35,9 +35,9 @@ template <Color C> constexpr int kBackwardDir = C == WHITE ? 7 : 4;
 // Which of the two attack index bytes belongs to the colour's attackers.
 template <Color C> inline uint8_t& AttkIndex() {
   if constexpr (C == WHITE)
-    return eval_scratch.WAttk_index;
+    return ThisThread().eval_scratch.WAttk_index;
   else
-    return eval_scratch.BAttk_index;
+    return ThisThread().eval_scratch.BAttk_index;
 }
 
 // Squares the colour's pawns attack.
@@ -149,7 +149,7 @@ template <Color C> inline Bitboard PassedPawns(const Position& p, uint8_t passed
 // holding one of its own pawns.
 template <Color C> inline Bitboard SafeKingSquares(const Position& p) {
   constexpr Color O = Opponent(C);
-  return ~(PawnAttackSet<O>(p.piece_bb[PAWN][O]) | eval_scratch.king_zone[O] | p.piece_bb[PAWN][C]);
+  return ~(PawnAttackSet<O>(p.piece_bb[PAWN][O]) | ThisThread().eval_scratch.king_zone[O] | p.piece_bb[PAWN][C]);
 }
 
 // ---------------------------------------------------------------------------

@@ -116,7 +116,7 @@ template <Color C> Score KingSafety(const Position& p, int ply) {
   constexpr int kBoth = C == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
   constexpr int kShort = C == WHITE ? CASTLE_WK : CASTLE_BK;
   constexpr int kLong = C == WHITE ? CASTLE_WQ : CASTLE_BQ;
-  const PawnMasks& m = eval_scratch.pawns.side[C];
+  const PawnMasks& m = ThisThread().eval_scratch.pawns.side[C];
   const int k = p.king_sq[C];
   const int rk = Rel<C>(k);
   const int ks = kShelterValue[m.ks_shelter], qs = kShelterValue[m.qs_shelter];
@@ -159,7 +159,7 @@ template Score KingSafety<BLACK>(const Position&, int);
 
 template <Color C> Score KingExposure(const Position& p) {
   constexpr Color O = Opponent(C);
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   const int k = p.king_sq[C];
   int e = 0;
   if (RelRank<C>(k) >= 3) {
@@ -182,7 +182,7 @@ namespace {
 template <Color C> int OpenFilesTowardsKing(const Position& p) {
   constexpr Color O = Opponent(C);
   if (!p.count[ROOK][C]) return 0;
-  const int u = int((ScaleTableUp[eval_scratch.material_index[C]] - 1.0f) * 128.0f);
+  const int u = int((ScaleTableUp[ThisThread().eval_scratch.material_index[C]] - 1.0f) * 128.0f);
   const int kf = FileOf(p.king_sq[O]);
   int v = 0;
   for (int f = std::max(kf - 1, 0); f <= std::min(kf + 1, 7); ++f) {
@@ -215,7 +215,7 @@ template <Color C> int StormAgainst(const Position& p) {
 }  // namespace
 
 Score PawnStormTerm(const Position& p) {
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   const int open = OpenFilesTowardsKing<WHITE>(p) + OpenFilesTowardsKing<BLACK>(p);
   const int t = StormAgainst<WHITE>(p);
   const int t2 = -StormAgainst<BLACK>(p);
@@ -228,11 +228,11 @@ Score KingSquareTerm(const Position& p) {
 }
 
 Score AttackTableTerm() {
-  return STable[eval_scratch.WAttk_index] - STable[eval_scratch.BAttk_index];
+  return STable[ThisThread().eval_scratch.WAttk_index] - STable[ThisThread().eval_scratch.BAttk_index];
 }
 
 Score KingCentralisationTerm(const Position& p) {
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   const int* table = kKingEndgameValue;
   if (p.pawns_bb && !(p.pawns_bb & kKingWing))
     table = kKingEndgameValueQueenSide;
@@ -259,7 +259,7 @@ namespace {
 // Kings' distances to the colour's passed pawns (own view).
 template <Color C> int PassedPawnKings(const Position& p) {
   constexpr Color O = Opponent(C);
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   const int k = p.king_sq[C], ek = p.king_sq[O];
   const float scale = ScaleTable3[es.material_index[O]];
   int v = 0;
@@ -282,7 +282,7 @@ Score PassedPawnKingTerm(const Position& p) { return PassedPawnKings<WHITE>(p) +
 
 template <Color C> Score SinglePieceTerm(const Position& p, Color side) {
   constexpr Color O = Opponent(C);
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   if (!es.pawns.side[O].passed) return 0;
   if (p.count[QUEEN][C] || p.count[BISHOP][C]) return 0;
   if (p.count[PAWN][O] < 2) return 0;
@@ -337,7 +337,7 @@ template Score SinglePieceTerm<BLACK>(const Position&, Color);
 
 template <Color C> Score EndgameKingSafety(const Position& p) {
   constexpr Color O = Opponent(C);
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   const int k = p.king_sq[C];
   const Bitboard quadrant = QuadrantOf(k);
   int w = std::max(3, es.attacks_on_king[C]);
@@ -355,17 +355,17 @@ template Score EndgameKingSafety<WHITE>(const Position&);
 template Score EndgameKingSafety<BLACK>(const Position&);
 
 Score KingSafety(Color c, int ply) {
-  return c == WHITE ? KingSafety<WHITE>(engine.pos, ply) : KingSafety<BLACK>(engine.pos, ply);
+  return c == WHITE ? KingSafety<WHITE>(ThisThread().pos, ply) : KingSafety<BLACK>(ThisThread().pos, ply);
 }
-Score KingExposure(Color c) { return c == WHITE ? KingExposure<WHITE>(engine.pos) : KingExposure<BLACK>(engine.pos); }
-Score PawnStormTerm() { return PawnStormTerm(engine.pos); }
-Score KingCentralisationTerm() { return KingCentralisationTerm(engine.pos); }
-Score OppositionTerm(Color side) { return OppositionTerm(engine.pos, side); }
-Score PassedPawnKingTerm() { return PassedPawnKingTerm(engine.pos); }
+Score KingExposure(Color c) { return c == WHITE ? KingExposure<WHITE>(ThisThread().pos) : KingExposure<BLACK>(ThisThread().pos); }
+Score PawnStormTerm() { return PawnStormTerm(ThisThread().pos); }
+Score KingCentralisationTerm() { return KingCentralisationTerm(ThisThread().pos); }
+Score OppositionTerm(Color side) { return OppositionTerm(ThisThread().pos, side); }
+Score PassedPawnKingTerm() { return PassedPawnKingTerm(ThisThread().pos); }
 Score SinglePieceTerm(Color c, Color side) {
-  return c == WHITE ? SinglePieceTerm<WHITE>(engine.pos, side) : SinglePieceTerm<BLACK>(engine.pos, side);
+  return c == WHITE ? SinglePieceTerm<WHITE>(ThisThread().pos, side) : SinglePieceTerm<BLACK>(ThisThread().pos, side);
 }
-Score KingSquareTerm() { return KingSquareTerm(engine.pos); }
+Score KingSquareTerm() { return KingSquareTerm(ThisThread().pos); }
 Score EndgameKingSafety(Color c) {
-  return c == WHITE ? EndgameKingSafety<WHITE>(engine.pos) : EndgameKingSafety<BLACK>(engine.pos);
+  return c == WHITE ? EndgameKingSafety<WHITE>(ThisThread().pos) : EndgameKingSafety<BLACK>(ThisThread().pos);
 }

@@ -260,7 +260,7 @@ PawnRecord ComputePawnRecord(const Position& p) { return ComputePawnRecord(p, nu
 
 template <Color C> Score PassedPawnTerm(Position& p, Color) {
   constexpr Color O = Opponent(C);
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   int v = 0;
   Bitboard passers = PassedPawns<C>(p, es.pawns.side[C].passed);
   while (passers) {
@@ -301,7 +301,7 @@ template Score PassedPawnTerm<WHITE>(Position&, Color);
 template Score PassedPawnTerm<BLACK>(Position&, Color);
 
 Score PassedPawnTerm(Color c, Color side) {
-  return c == WHITE ? PassedPawnTerm<WHITE>(engine.pos, side) : PassedPawnTerm<BLACK>(engine.pos, side);
+  return c == WHITE ? PassedPawnTerm<WHITE>(ThisThread().pos, side) : PassedPawnTerm<BLACK>(ThisThread().pos, side);
 }
 
 // ---------------------------------------------------------------------------
@@ -329,7 +329,7 @@ template <Color C> int PawnMetric(int s) {
 // of a pawn that has just used its move (its metric counts one less).
 template <Color C> void BestRunner(const Position& p, int moved, int* best, int* promotion) {
   const Bitboard safe = SafeKingSquares<Opponent(C)>(p);
-  const uint8_t files = eval_scratch.pawns.side[C].passed;
+  const uint8_t files = ThisThread().eval_scratch.pawns.side[C].passed;
   Bitboard b = p.piece_bb[PAWN][C];
   while (b) {
     int s = PopLowest(b);
@@ -423,7 +423,7 @@ template Score SquareRuleTerm<WHITE>(Position&, int);
 template Score SquareRuleTerm<BLACK>(Position&, int);
 
 Score SquareRuleTerm(Color side, int ply) {
-  return side == WHITE ? SquareRuleTerm<WHITE>(engine.pos, ply) : SquareRuleTerm<BLACK>(engine.pos, ply);
+  return side == WHITE ? SquareRuleTerm<WHITE>(ThisThread().pos, ply) : SquareRuleTerm<BLACK>(ThisThread().pos, ply);
 }
 
 namespace {
@@ -436,7 +436,7 @@ int FilesBetweenOutermost(uint8_t files) {
 
 template <Color C> Score DistantPassersTerm(Position& p, Color side, int ply) {
   constexpr Color O = Opponent(C);
-  const EvalScratch& es = eval_scratch;
+  const EvalScratch& es = ThisThread().eval_scratch;
   if (FilesBetweenOutermost(es.pawns.side[C].passed) < 4) return 0;
   if (!p.count[PAWN][O]) return kSign<C> * 9500;
   if (!es.pawns.side[O].passed) return kSign<C> * 6250;
@@ -450,8 +450,8 @@ template Score DistantPassersTerm<WHITE>(Position&, Color, int);
 template Score DistantPassersTerm<BLACK>(Position&, Color, int);
 
 Score DistantPassersTerm(Color c, Color side, int ply) {
-  return c == WHITE ? DistantPassersTerm<WHITE>(engine.pos, side, ply)
-                    : DistantPassersTerm<BLACK>(engine.pos, side, ply);
+  return c == WHITE ? DistantPassersTerm<WHITE>(ThisThread().pos, side, ply)
+                    : DistantPassersTerm<BLACK>(ThisThread().pos, side, ply);
 }
 
 int OppositionOwner(const Position& p, Color side) {
@@ -462,7 +462,7 @@ int OppositionOwner(const Position& p, Color side) {
   return (n & 1) ? Opponent(side) : side;
 }
 
-int OppositionOwner(Color side) { return OppositionOwner(engine.pos, side); }
+int OppositionOwner(Color side) { return OppositionOwner(ThisThread().pos, side); }
 
 template <Color C> Score SinglePasserTerm(const Position& p, Color side, int s) {
   constexpr Color O = Opponent(C);
@@ -491,8 +491,8 @@ template Score SinglePasserTerm<WHITE>(const Position&, Color, int);
 template Score SinglePasserTerm<BLACK>(const Position&, Color, int);
 
 Score SinglePasserTerm(Color c, Color side, int sq) {
-  return c == WHITE ? SinglePasserTerm<WHITE>(engine.pos, side, sq)
-                    : SinglePasserTerm<BLACK>(engine.pos, side, sq);
+  return c == WHITE ? SinglePasserTerm<WHITE>(ThisThread().pos, side, sq)
+                    : SinglePasserTerm<BLACK>(ThisThread().pos, side, sq);
 }
 
 namespace {
@@ -501,14 +501,14 @@ namespace {
 // that could run: its distant passers and single passers decide.
 template <Color C> bool OnlyRunnerSide(const Position& p) {
   constexpr Color O = Opponent(C);
-  const PawnRecord& r = eval_scratch.pawns;
+  const PawnRecord& r = ThisThread().eval_scratch.pawns;
   return r.side[C].passed && !r.side[O].passed && p.count[PAWN][C] > p.count[PAWN][O] &&
          !r.side[O].candidate && !r.side[O].hidden && !(r.side[O].files & ~r.side[C].files);
 }
 
 template <Color C> Score RunnerSideTerm(Position& p, Color side, int ply) {
   Score v = DistantPassersTerm<C>(p, side, ply);
-  Bitboard passers = PassedPawns<C>(p, eval_scratch.pawns.side[C].passed);
+  Bitboard passers = PassedPawns<C>(p, ThisThread().eval_scratch.pawns.side[C].passed);
   while (passers) v += SinglePasserTerm<C>(p, side, PopLowest(passers));
   return v;
 }
@@ -534,7 +534,7 @@ Score PawnEndingTerm(Position& p, Color side, int ply) {
     else if (wf < 3 && bf - wf >= 2)
       v -= 125;
   }
-  const PawnRecord& r = eval_scratch.pawns;
+  const PawnRecord& r = ThisThread().eval_scratch.pawns;
   if (!r.side[WHITE].passed && !r.side[BLACK].passed) return v;
   v += side == WHITE ? SquareRuleTerm<WHITE>(p, ply) : SquareRuleTerm<BLACK>(p, ply);
   if (OnlyRunnerSide<WHITE>(p)) return v + RunnerSideTerm<WHITE>(p, side, ply);

@@ -49,7 +49,7 @@ constexpr float kOpenFileFactor[9] = {0.0f, 3.0f, 2.0f, 1.0f, 0.5f, 0.0f, -0.5f,
 // holding own men, or holding an enemy officer.
 template <Color C> Bitboard MinorSafeSquares(const Position& p) {
   constexpr Color O = Opponent(C);
-  return (~eval_scratch.pawn_attacks[O] & ~p.men_bb[C]) | p.officers_bb[O];
+  return (~ThisThread().eval_scratch.pawn_attacks[O] & ~p.men_bb[C]) | p.officers_bb[O];
 }
 
 // The pawn records' file masks: bit f for file f (a = 0).
@@ -71,7 +71,7 @@ int FirstSliderBeyond(const Position& p, int d, int s) {
 
 template <Color C> Score KnightTerm(const Position& p) {
   constexpr Color O = Opponent(C);
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   const Bitboard safe = MinorSafeSquares<C>(p);
   const Bitboard zone = es.king_zone[O];
   const Bitboard enemy_pawns = p.piece_bb[PAWN][O];
@@ -118,7 +118,7 @@ template Score KnightTerm<BLACK>(const Position&);
 
 template <Color C> Score BishopTerm(const Position& p, Color) {
   constexpr Color O = Opponent(C);
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   const Bitboard safe = MinorSafeSquares<C>(p);
   const Bitboard zone = es.king_zone[O];
   const Bitboard bishops = p.piece_bb[BISHOP][C];
@@ -160,7 +160,7 @@ template Score BishopTerm<BLACK>(const Position&, Color);
 
 template <Color C> Score RookTerm(const Position& p) {
   constexpr Color O = Opponent(C);
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   const Bitboard safe = (~es.saved_attacks[O] & ~p.men_bb[C]) | p.rooks_queens_bb[O];
   const Bitboard zone = es.king_zone[O];
   const Bitboard rooks = p.piece_bb[ROOK][C];
@@ -210,7 +210,7 @@ template Score RookTerm<BLACK>(const Position&);
 
 template <Color C> Score QueenTerm(const Position& p) {
   constexpr Color O = Opponent(C);
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   const Bitboard zone = es.king_zone[O];
   uint8_t& index = AttkIndex<C>();
   const bool seventh_target = RelRank<C>(p.king_sq[O]) >= 7 || (p.piece_bb[PAWN][O] & RelRankBB<C>(7));
@@ -256,7 +256,7 @@ template Score QueenTerm<BLACK>(const Position&);
 
 PieceTermValues RunPieceTerms(Position& p, Color side) {
   PieceTermValues t{};
-  EvalScratch& es = eval_scratch;
+  EvalScratch& es = ThisThread().eval_scratch;
   if (p.count[KNIGHT][WHITE]) t.knights[WHITE] = KnightTerm<WHITE>(p);
   if (p.count[KNIGHT][BLACK]) t.knights[BLACK] = KnightTerm<BLACK>(p);
   if (p.count[BISHOP][WHITE]) t.bishops[WHITE] = BishopTerm<WHITE>(p, side);
@@ -270,9 +270,9 @@ PieceTermValues RunPieceTerms(Position& p, Color side) {
   return t;
 }
 
-Score KnightTerm(Color c) { return c == WHITE ? KnightTerm<WHITE>(engine.pos) : KnightTerm<BLACK>(engine.pos); }
+Score KnightTerm(Color c) { return c == WHITE ? KnightTerm<WHITE>(ThisThread().pos) : KnightTerm<BLACK>(ThisThread().pos); }
 Score BishopTerm(Color c, Color side) {
-  return c == WHITE ? BishopTerm<WHITE>(engine.pos, side) : BishopTerm<BLACK>(engine.pos, side);
+  return c == WHITE ? BishopTerm<WHITE>(ThisThread().pos, side) : BishopTerm<BLACK>(ThisThread().pos, side);
 }
-Score RookTerm(Color c) { return c == WHITE ? RookTerm<WHITE>(engine.pos) : RookTerm<BLACK>(engine.pos); }
-Score QueenTerm(Color c) { return c == WHITE ? QueenTerm<WHITE>(engine.pos) : QueenTerm<BLACK>(engine.pos); }
+Score RookTerm(Color c) { return c == WHITE ? RookTerm<WHITE>(ThisThread().pos) : RookTerm<BLACK>(ThisThread().pos); }
+Score QueenTerm(Color c) { return c == WHITE ? QueenTerm<WHITE>(ThisThread().pos) : QueenTerm<BLACK>(ThisThread().pos); }

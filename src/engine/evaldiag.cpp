@@ -78,8 +78,8 @@ Color PrepareFromGame() {
   const GamePosition& g = engine.Current();
   Position& p = engine.pos;
   BuildPosition(g, p);
-  engine.tt->key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
-  engine.pawn_hash->key = ComputePawnKey(p.board);
+  main_thread.key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+  main_thread.pawn_key = ComputePawnKey(p.board);
   FillRepetitionsFromGame();
   eval_scratch.pawns = ComputePawnRecord(p);
   return Color(g.side & 1);

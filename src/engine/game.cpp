@@ -35,8 +35,8 @@ bool SamePosition(const GamePosition& a, const GamePosition& b) {
 void RebuildCurrent() {
   BuildPosition(engine.Current(), engine.pos);
   const Position& p = engine.pos;
-  if (engine.tt) engine.tt->key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
-  if (engine.pawn_hash) engine.pawn_hash->key = ComputePawnKey(p.board);
+  main_thread.key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+  main_thread.pawn_key = ComputePawnKey(p.board);
 }
 
 // Makes `move` on engine.pos (built from the current entry) and stores the

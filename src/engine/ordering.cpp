@@ -11,8 +11,9 @@
 
 void StableSortByScore(int first, int last) {
   if (last - first < 2) return;
-  Move* m = move_stack;
-  int32_t* s = move_order;
+  SearchThread& th = ThisThread();
+  Move* m = th.move_stack;
+  int32_t* s = th.move_order;
   // Backward pass: the largest score travels to the front.
   for (int i = last - 1; i > first; --i) {
     if (s[i] > s[i - 1]) {
@@ -37,26 +38,29 @@ void StableSortByScore(int first, int last) {
 
 int OrderBySEE(Color side, int first, int last) {
   if (last - first < 2) return last - first;
-  const Position& p = engine.pos;
-  for (int i = first; i < last; ++i) move_order[i] = See(p, side, move_stack[i]);
+  SearchThread& th = ThisThread();
+  const Position& p = th.pos;
+  for (int i = first; i < last; ++i) th.move_order[i] = See(p, side, th.move_stack[i]);
   StableSortByScore(first, last);
   for (int i = first; i < last; ++i)
-    if (move_order[i] < 0) return i - first;
+    if (th.move_order[i] < 0) return i - first;
   return last - first;
 }
 
 void OrderByHistory(Color side, int first, int last) {
   if (last - first < 2) return;
-  const auto& table = engine.history[side];
+  SearchThread& th = ThisThread();
+  const auto& table = th.history[side];
   for (int i = first; i < last; ++i) {
-    const Move m = move_stack[i];
-    move_order[i] = table[HistoryClass(PieceOf(m))][FromToIndex(m)];
+    const Move m = th.move_stack[i];
+    th.move_order[i] = table[HistoryClass(PieceOf(m))][FromToIndex(m)];
   }
   StableSortByScore(first, last);
 }
 
 void UpdateKillers(int ply, Move m, bool mate) {
-  KillerSlot* k = engine.killers[ply];
+  SearchThread& th = ThisThread();
+  KillerSlot* k = th.killers[ply];
   const uint8_t flag = mate ? 1 : 0;
   if (k[0].move == m) {
     k[0].count += 1;
@@ -71,8 +75,9 @@ void UpdateKillers(int ply, Move m, bool mate) {
 }
 
 void UpdateHistory(Color side, int depth, Move m) {
+  SearchThread& th = ThisThread();
   const int q = depth / 4;
-  int32_t* table = engine.history[side][HistoryClass(PieceOf(m))];
+  int32_t* table = th.history[side][HistoryClass(PieceOf(m))];
   int32_t& counter = table[FromToIndex(m)];
   counter += q * q;
   if (counter >= kHistoryLimit)
@@ -91,16 +96,18 @@ MovePicker::MovePicker(Color side, int ply, int node_type, bool in_check, int pr
       top_(list_index) {}
 
 bool MovePicker::Offer(Move m) {
-  if (m == 0 || Tried(m) || !IsPseudoLegal(engine.pos, ply_, m)) return false;
-  move_stack[top_] = m;
-  move_order[top_] = 0;
+  SearchThread& th = ThisThread();
+  if (m == 0 || Tried(m) || !IsPseudoLegal(th.pos, ply_, m)) return false;
+  th.move_stack[top_] = m;
+  th.move_order[top_] = 0;
   ++top_;
   AddTried(m);
   return true;
 }
 
 bool MovePicker::Next(MoveBatch& b) {
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  Position& p = th.pos;
   while (stage_ != kStageDone) {
     const int stage = stage_;
     const int first = top_;
@@ -110,30 +117,30 @@ bool MovePicker::Next(MoveBatch& b) {
     switch (stage) {
       case kStageEvasions: {
         stage_ = kStageDone;
-        const EvasionResult ev = GenerateEvasions(p, side_, ply_, move_stack + first);
+        const EvasionResult ev = GenerateEvasions(p, side_, ply_, th.move_stack + first);
         top_ = first + ev.count;
         if (ev.count >= 2 && node_type_ != -1) {
           if (probe_result_ == 0) {
-            for (int i = first; i < top_; ++i) move_order[i] = See(p, side_, move_stack[i]);
+            for (int i = first; i < top_; ++i) th.move_order[i] = See(p, side_, th.move_stack[i]);
             StableSortByScore(first, top_);
           } else {
             int found = -1;
             for (int i = first + 1; i < top_; ++i)
-              if (move_stack[i] == hash_move_) {
+              if (th.move_stack[i] == hash_move_) {
                 found = i;
                 break;
               }
             if (found > 0) {
-              for (int i = first; i < top_; ++i) move_order[i] = See(p, side_, move_stack[i]);
-              std::swap(move_stack[first], move_stack[found]);
-              std::swap(move_order[first], move_order[found]);
+              for (int i = first; i < top_; ++i) th.move_order[i] = See(p, side_, th.move_stack[i]);
+              std::swap(th.move_stack[first], th.move_stack[found]);
+              std::swap(th.move_order[first], th.move_order[found]);
               StableSortByScore(first + 1, top_);
             }
           }
         }
         b.extension_base = ev.count == 1 ? 64 : ev.double_check ? 32 : 0;
         b.last = top_;
-        ++search_state.batches;  // counted even when empty
+        ++th.state.batches;  // counted even when empty
         return true;
       }
       case kStageHashMove:
@@ -142,39 +149,39 @@ bool MovePicker::Next(MoveBatch& b) {
         break;
       case kStageMateKillers: {
         stage_ = kStageGoodCaptures;
-        const KillerSlot* k = engine.killers[ply_];
+        const KillerSlot* k = th.killers[ply_];
         for (int i = 0; i < 2; ++i)
           if (k[i].mate) Offer(k[i].move);
         break;
       }
       case kStageGoodCaptures: {
         stage_ = kStageQueenPromotions;
-        const int n = GenerateCaptures(p, side_, ply_, move_stack + first);
+        const int n = GenerateCaptures(p, side_, ply_, th.move_stack + first);
         const int good = OrderBySEE(side_, first, first + n);
         top_ = first + n;
         losing_first_ = first + good;
         losing_last_ = first + n;
         b.last = first + good;
         if (good > 0) {
-          ++search_state.batches;
+          ++th.state.batches;
           return true;
         }
         continue;
       }
       case kStageQueenPromotions: {
         stage_ = kStageKillers;
-        int n = GenerateQueenPromotionCaptures(p, side_, ply_, move_stack + first);
-        n += GenerateQueenPromotions(p, side_, ply_, move_stack + first + n);
+        int n = GenerateQueenPromotionCaptures(p, side_, ply_, th.move_stack + first);
+        n += GenerateQueenPromotions(p, side_, ply_, th.move_stack + first + n);
         top_ = first + n;
         break;
       }
       case kStageKillers: {
         stage_ = kStageCastling;
-        const KillerSlot* k = engine.killers[ply_];
+        const KillerSlot* k = th.killers[ply_];
         for (int i = 0; i < 2; ++i)
           if (!k[i].mate) Offer(k[i].move);
         if (ply_ > 2) {
-          const KillerSlot* k2 = engine.killers[ply_ - 2];
+          const KillerSlot* k2 = th.killers[ply_ - 2];
           for (int i = 0; i < 2; ++i)
             if (!k2[i].mate) Offer(k2[i].move);
         }
@@ -183,12 +190,12 @@ bool MovePicker::Next(MoveBatch& b) {
       case kStageCastling: {
         stage_ = kStageSafeQuiet;
         const int own = side_ == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
-        if (p.castle_rights[ply_] & own) top_ = first + GenerateCastling(p, side_, ply_, move_stack + first);
+        if (p.castle_rights[ply_] & own) top_ = first + GenerateCastling(p, side_, ply_, th.move_stack + first);
         break;
       }
       case kStageSafeQuiet: {
         stage_ = kStageLosingCaptures;
-        const int n = GenerateQuiet(p, side_, ply_, move_stack + first);
+        const int n = GenerateQuiet(p, side_, ply_, th.move_stack + first);
         const int safe = OrderBySEE(side_, first, first + n);
         top_ = first + n;
         unsafe_first_ = first + safe;
@@ -196,7 +203,7 @@ bool MovePicker::Next(MoveBatch& b) {
         if (node_type_ != -1) OrderByHistory(side_, first, first + safe);
         b.last = first + safe;
         if (safe > 0) {
-          ++search_state.batches;
+          ++th.state.batches;
           return true;
         }
         continue;
@@ -206,7 +213,7 @@ bool MovePicker::Next(MoveBatch& b) {
         if (losing_last_ > losing_first_) {
           b.first = losing_first_;
           b.last = losing_last_;
-          ++search_state.batches;
+          ++th.state.batches;
           return true;
         }
         continue;
@@ -216,14 +223,14 @@ bool MovePicker::Next(MoveBatch& b) {
           if (node_type_ != -1) OrderByHistory(side_, unsafe_first_, unsafe_last_);
           b.first = unsafe_first_;
           b.last = unsafe_last_;
-          ++search_state.batches;
+          ++th.state.batches;
           return true;
         }
         continue;
       case kStageUnderPromotions: {
         stage_ = kStageDone;
-        int n = GenerateUnderPromotionCaptures(p, side_, ply_, move_stack + first);
-        n += GenerateUnderPromotions(p, side_, ply_, move_stack + first + n);
+        int n = GenerateUnderPromotionCaptures(p, side_, ply_, th.move_stack + first);
+        n += GenerateUnderPromotions(p, side_, ply_, th.move_stack + first + n);
         top_ = first + n;
         break;
       }
@@ -234,7 +241,7 @@ bool MovePicker::Next(MoveBatch& b) {
     // The stages that simply append their moves.
     b.last = top_;
     if (b.last > b.first) {
-      ++search_state.batches;
+      ++th.state.batches;
       return true;
     }
   }

@@ -47,7 +47,6 @@ static_assert(sizeof(PawnHashEntry) == 64, "pawn hash entries are 64 bytes");
 constexpr int kPawnHashMinExponent = 8;
 
 struct PawnHashTable {
-  HashKey key = 0;  // current position's pawn key, kept by the search
 
   explicit PawnHashTable(int exponent);
   ~PawnHashTable();
@@ -57,10 +56,8 @@ struct PawnHashTable {
   // The record stored for pawn key k (first entry of the bucket, then the
   // second), or nullptr.
   const PawnRecord* Probe(HashKey k) const;
-  const PawnRecord* Probe() const { return Probe(key); }
   // Into the bucket's first entry while it is empty, else over the second.
   void Store(HashKey k, const PawnRecord& r);
-  void Store(const PawnRecord& r) { Store(key, r); }
   void Clear();
   // Replaces the entries by an empty table of 2^exponent (raised to the
   // minimum); false, with the table unchanged, when memory is short.

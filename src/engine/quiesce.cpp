@@ -13,8 +13,9 @@ template <Color C>
 NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Score alpha, Score beta,
                    int list_index) {
   constexpr Color O = Opponent(C);
-  SearchState& st = search_state;
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  SearchState& st = th.state;
+  Position& p = th.pos;
   TranspositionTable& tt = *engine.tt;
 
   // 1. Clear the current move, count the node, poll.
@@ -22,11 +23,11 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
   ++st.nodes;
   ++st.qnodes;
   if (ply > st.max_ply) st.max_ply = ply;
-  if (PollDue()) return {0, 0};
+  if (PollDue(th)) return {0, 0};
   if constexpr (kChecks) VerifyKeys(ply);
 
   // 2. Repetition.
-  if (engine.rep.Count(C, tt.key) >= 2) return {DrawValue(C), ply};
+  if (th.rep.Count(C, th.key) >= 2) return {DrawValue(C), ply};
 
   // 3. Mate bound: nothing here can score better than being mated now.
   if (beta <= ply - MATE_SCORE) return {ply - MATE_SCORE, ply};
@@ -42,7 +43,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
   int tt_bound = 0, tt_draft = 0;
   Move tt_move = 0;
   bool tt_threat = false;
-  int probe = tt.Probe(C, ply, depth, &tt_score, &tt_bound, &tt_move, &tt_draft, &tt_threat);
+  int probe = tt.Probe(th.key, C, ply, depth, &tt_score, &tt_bound, &tt_move, &tt_draft, &tt_threat);
   if (probe == 1) {
     if (tt_bound == EXACT) return {tt_score, tt_move ? CompletePVFromTable(C, ply, tt_move) : ply};
     if (tt_bound == LOWER && tt_score >= beta) return {tt_score, ply};
@@ -66,7 +67,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
   }
 
   // 7. Front moves: the table move and the mate killers.
-  Move* const list = move_stack + list_index;
+  Move* const list = th.move_stack + list_index;
   int front = 0;
   auto add_front = [&](Move m) {
     if (m == 0 || !IsPseudoLegal(p, ply, m)) return;
@@ -76,7 +77,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
   };
   if (probe != 0 && ((tt_bound == EXACT && tt_score < MATE_SCORE && tt_score > -MATE_SCORE) || tt_bound == LOWER))
     add_front(tt_move);
-  for (const KillerSlot& k : engine.killers[ply])
+  for (const KillerSlot& k : th.killers[ply])
     if (k.mate) add_front(k.move);
 
   // 8. In-check status: beyond the check limit a check counts only when the
@@ -113,7 +114,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     count = front + ev.count;
     if (count == 1) child_limit += 2;  // a forced reply: look for checks deeper
   }
-  for (int i = list_index + front; i < list_index + count; ++i) move_order[i] = See(p, C, move_stack[i]);
+  for (int i = list_index + front; i < list_index + count; ++i) th.move_order[i] = See(p, C, th.move_stack[i]);
   StableSortByScore(list_index + front, list_index + count);
 
   // 11. Move loop.
@@ -130,10 +131,10 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
       bool duplicate = false;
       for (int j = 0; j < front; ++j) duplicate |= list[j] == m;
       if (duplicate) continue;
-      if (!in_check && move_order[list_index + i] < 0) continue;
+      if (!in_check && th.move_order[list_index + i] < 0) continue;
     }
     // 11.2 Make; front moves and every move outside check are tested.
-    PrefetchBeforeMake(p, ply, m);
+    PrefetchBeforeMake(th, p, ply, m);
     MakeT<C>(p, ply, m);
     if ((!generated || !in_check) && InCheckT<C>(p)) {
       UnmakeT<C>(p, ply, m);
@@ -151,9 +152,9 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     ++st.moves_made;
     ++legal;
     st.current[ply] = m;
-    const SavedKeys saved = ApplyMoveKeys(p, ply, m);
-    PrefetchBuckets(tt.key);
-    engine.rep.Add(O, tt.key);
+    const SavedKeys saved = ApplyMoveKeys(th, p, ply, m);
+    PrefetchBuckets(th, th.key);
+    th.rep.Add(O, th.key);
     // 11.6 The first move gets the full window, later ones a null window.
     NodeResult res;
     Score score;
@@ -170,21 +171,21 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
       }
     }
     // 11.7 Unmake and restore.
-    engine.rep.Remove(O, tt.key);
+    th.rep.Remove(O, th.key);
     UnmakeT<C>(p, ply, m);
-    RestoreKeys(saved);
+    RestoreKeys(th, saved);
     if (!engine.searching) return {0, 0};
     // 11.8
     if (score > best) {
       best = score;
       pv_end = res.pv_end;
       if (score >= beta) {
-        tt.Store(C, best, ply, depth, LOWER, m, false);
+        tt.Store(th.key, C, best, ply, depth, LOWER, m, false);
         if (best < -MATE_BAND) UpdateKillers(ply, m, true);
         return {best, pv_end};
       }
       best_move = m;
-      SetPvRow(ply, m, pv_end);
+      SetPvRow(th, ply, m, pv_end);
     }
   }
 
@@ -192,13 +193,13 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
   if (legal == 0) {
     if (in_check) {
       const Score mated = ply - MATE_SCORE;
-      tt.Store(C, mated, ply, depth, EXACT, 0, false);
+      tt.Store(th.key, C, mated, ply, depth, EXACT, 0, false);
       return {mated, ply};
     }
     return {best, ply};
   }
   if (best_move && best > entry_alpha) {
-    tt.Store(C, best, ply, depth, EXACT, best_move, false);
+    tt.Store(th.key, C, best, ply, depth, EXACT, best_move, false);
     if (best < -MATE_BAND) UpdateKillers(ply, best_move, true);
     return {best, pv_end};
   }

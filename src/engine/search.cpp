@@ -10,12 +10,11 @@
 #include "search_internal.h"
 #include "tablebase.h"
 
-SearchState search_state;
-
 void VerifyKeys(int ply) {
-  const Position& p = engine.pos;
-  if (ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]) != engine.tt->key ||
-      ComputePawnKey(p.board) != engine.pawn_hash->key) {
+  const SearchThread& th = ThisThread();
+  const Position& p = th.pos;
+  if (ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]) != th.key ||
+      ComputePawnKey(p.board) != th.pawn_key) {
     Print("\nERROR- incremental keys differ from the computed keys at ply %d", ply);
     InternalError(6, __FILE__, __LINE__);
   }
@@ -47,8 +46,9 @@ template <Color C>
 NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, int node_type,
                   bool null_allowed, int list_index) {
   constexpr Color O = Opponent(C);
-  SearchState& st = search_state;
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  SearchState& st = th.state;
+  Position& p = th.pos;
   TranspositionTable& tt = *engine.tt;
 
   // 1. Clear this ply's threat and current move, count the node, poll.
@@ -56,11 +56,11 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   st.current[ply] = 0;
   ++st.nodes;
   if (ply > st.max_ply) st.max_ply = ply;
-  if (PollDue()) return {0, 0};
+  if (PollDue(th)) return {0, 0};
   if constexpr (kChecks) VerifyKeys(ply);
 
   // 2. Repetition: the position occurred before on this line.
-  if (engine.rep.Count(C, tt.key) >= 2) return {DrawValue(C), ply};
+  if (th.rep.Count(C, th.key) >= 2) return {DrawValue(C), ply};
 
   // 3. Fifty-move rule.
   if (p.fifty[ply] >= 100) return {DrawValue(C), ply};
@@ -73,7 +73,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   int tt_bound = 0, tt_draft = 0;
   Move tt_move = 0;
   bool mate_threat = false;
-  int probe = tt.Probe(C, ply, depth, &tt_score, &tt_bound, &tt_move, &tt_draft, &mate_threat);
+  int probe = tt.Probe(th.key, C, ply, depth, &tt_score, &tt_bound, &tt_move, &tt_draft, &mate_threat);
   if (probe == 1) {
     if (tt_bound == EXACT) {
       const int end = (node_type == 0 && tt_move) ? CompletePVFromTable(C, ply, tt_move) : ply;
@@ -103,8 +103,11 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   }
 
   // 7. Endgame tablebases: few men first, so that the middlegame pays one
-  // comparison (tb_max_men is 0 without tables).
-  if (p.men_count <= engine.tb_max_men && depth > 3 * ONE_PLY && engine.tb_enabled && engine.tb_probes_allowed &&
+  // comparison (tb_max_men is 0 without tables). Only the main thread
+  // probes: the tables' caches are its own, and the helpers find its
+  // results in the shared table.
+  if (p.men_count <= engine.tb_max_men && depth > 3 * ONE_PLY && engine.tb_enabled && th.IsMain() &&
+      engine.tb_probes_allowed &&
       (ply < 3 || IsCaptureOrPromotion(st.current[ply - 1]))) {
     Score tb_score;
     int tb_end;
@@ -128,14 +131,14 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       // the reduction an earlier move at this ply left behind.
       st.reduction[ply] = 0;
       const HashKey ep_key = EnPassantKey(p.ep_state[ply]);
-      tt.key ^= ep_key;
+      th.key ^= ep_key;
       const int d = depth - R - ONE_PLY;
       NodeResult child;
       if (depth - R <= ONE_PLY)
         child = Quiesce<O>(ply + 1, d, 0, false, 2, -beta, -beta + 1, list_index);
       else
         child = Search<O>(ply + 1, d, -beta, -beta + 1, false, -node_type, false, list_index);
-      tt.key ^= ep_key;
+      th.key ^= ep_key;
       const Score null_score = -child.score;
       if (!engine.searching) return {0, 0};
       if (null_score >= beta) return {null_score, child.pv_end};
@@ -182,11 +185,11 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
     const bool skip_tried = stage != kStageHashMove && stage != kStageMateKillers && stage != kStageKillers;
     bool endgame_exempt = false;
     for (int i = batch.first; i < batch.last; ++i) {
-      const Move m = move_stack[i];
+      const Move m = th.move_stack[i];
       // 10.1 Hash move and killers are not searched twice.
       if (skip_tried && picker.Tried(m)) continue;
       // 10.2 Make; drop moves that leave the king attacked.
-      PrefetchBeforeMake(p, ply, m);
+      PrefetchBeforeMake(th, p, ply, m);
       MakeT<C>(p, ply, m);
       if (stage != kStageEvasions && InCheckT<C>(p)) {
         UnmakeT<C>(p, ply, m);
@@ -196,9 +199,9 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       st.current[ply] = m;
       ++st.moves_made;
       ++legal;
-      const SavedKeys saved = ApplyMoveKeys(p, ply, m);
-      PrefetchBuckets(tt.key);
-      engine.rep.Add(O, tt.key);
+      const SavedKeys saved = ApplyMoveKeys(th, p, ply, m);
+      PrefetchBuckets(th, th.key);
+      th.rep.Add(O, th.key);
       // 10.4
       const bool gives_check = InCheckT<O>(p);
       // 10.5 Reduction exemptions.
@@ -254,9 +257,9 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
         }
       }
       // 10.10 Unmake and restore.
-      engine.rep.Remove(O, tt.key);
+      th.rep.Remove(O, th.key);
       UnmakeT<C>(p, ply, m);
-      RestoreKeys(saved);
+      RestoreKeys(th, saved);
       if (!engine.searching) return {0, 0};
       // 10.11 Cutoff or a new best move.
       if (score > best) {
@@ -265,13 +268,13 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
             UpdateKillers(ply, m, score < -MATE_BAND);
             UpdateHistory(C, depth, m);
           }
-          tt.Store(C, score, ply, depth, LOWER, m, store_threat);
+          tt.Store(th.key, C, score, ply, depth, LOWER, m, store_threat);
           return {score, res.pv_end};
         }
         best = score;
         best_move = m;
         pv_end = res.pv_end;
-        SetPvRow(ply, m, pv_end);
+        SetPvRow(th, ply, m, pv_end);
       }
     }
   }
@@ -279,7 +282,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   // 11. After the last batch.
   if (legal == 0) {
     const Score s = in_check ? ply - MATE_SCORE : DrawValue(C);
-    tt.Store(C, s, ply, depth, EXACT, 0, store_threat);
+    tt.Store(th.key, C, s, ply, depth, EXACT, 0, store_threat);
     return {s, ply};
   }
   if (best > alpha) {
@@ -287,10 +290,10 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       UpdateKillers(ply, best_move, best < -MATE_BAND);
       UpdateHistory(C, depth, best_move);
     }
-    tt.Store(C, best, ply, depth, EXACT, best_move, store_threat);
+    tt.Store(th.key, C, best, ply, depth, EXACT, best_move, store_threat);
     return {best, pv_end};
   }
-  tt.Store(C, alpha, ply, depth, UPPER, 0, store_threat);
+  tt.Store(th.key, C, alpha, ply, depth, UPPER, 0, store_threat);
   return {alpha, ply};
 }
 

@@ -12,6 +12,8 @@
 #include "move.h"
 #include "pawnhash.h"
 #include "position.h"
+#include "search_thread.h"
+#include "search_threads.h"
 #include "tt.h"
 #include "types.h"
 
@@ -39,40 +41,8 @@ constexpr int kStageUnsafeQuiet = 9;
 constexpr int kStageUnderPromotions = 10;
 constexpr int kStageDone = 999;
 
-struct SearchState {
-  // Totals of the whole search.
-  int64_t nodes = 0;
-  int64_t qnodes = 0;
-  int64_t moves_made = 0;
-  int64_t batches = 0;
-  int64_t poll_count = 0;
-  int32_t poll_countdown = 0;
-  int max_ply = 0;  // deepest ply reached
-
-  // Per ply: the move being searched (0 while a null move is searched), the
-  // reduction applied to it, the null-move threat move.
-  Move current[MAX_PLY] = {};
-  int reduction[MAX_PLY] = {};
-  Move threat[MAX_PLY] = {};
-  // Per quiescence ply: was that node treated as in check.
-  uint8_t q_in_check[MAX_PLY] = {};
-
-  // The root's current window (internal iterative deepening compares with it).
-  Score root_alpha = -MATE_SCORE;
-  Score root_beta = MATE_SCORE;
-  int iteration = 0;
-  Move previous_best = 0;  // best move of the last iteration that did not fail low
-  int root_move_number = 1;  // full-move number of the root position
-
-  // Null-move attempts by node type (index type + 1) and by ply; read by the
-  // tests, cheap enough to keep in every build.
-  int64_t null_tries_by_type[3] = {};
-  int64_t null_tries_by_ply[MAX_PLY] = {};
-  // Tablebase probes of the main search.
-  int64_t tb_probes = 0;
-};
-
-extern SearchState search_state;
+// The main thread's search state (what the tests and the console read).
+inline SearchState& search_state = main_thread.state;
 
 // The draw value for the side to move: +contempt for the side that was to
 // move at the root, -contempt for its opponent.
@@ -82,11 +52,16 @@ inline Score DrawValue(Color side) {
 
 // Counts down the poll interval; when it expires, publishes the node count
 // and asks PollInput whether the search must stop.
-inline bool PollDue() {
-  if (--search_state.poll_countdown > 0) return false;
-  search_state.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
-  ++search_state.poll_count;
-  search_progress.nodes = search_state.nodes;
+inline bool PollDue(SearchThread& th) {
+  SearchState& st = th.state;
+  if (--st.poll_countdown > 0) return false;
+  st.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
+  ++st.poll_count;
+  if (!th.IsMain()) {
+    th.published_nodes.store(st.nodes, std::memory_order_relaxed);
+    return !engine.searching;
+  }
+  search_progress.nodes = st.nodes + HelperNodes();
   return PollInput();
 }
 
@@ -106,25 +81,25 @@ struct SavedKeys {
   HashKey pawn_key;
 };
 
-inline SavedKeys SaveKeys() { return {engine.tt->key, engine.pawn_hash->key}; }
+inline SavedKeys SaveKeys(const SearchThread& th) { return {th.key, th.pawn_key}; }
 
-inline void RestoreKeys(SavedKeys saved) {
-  engine.tt->key = saved.key;
-  engine.pawn_hash->key = saved.pawn_key;
+inline void RestoreKeys(SearchThread& th, SavedKeys saved) {
+  th.key = saved.key;
+  th.pawn_key = saved.pawn_key;
 }
 
 // Saves the keys, then applies the move just made to them.
-inline SavedKeys ApplyMoveKeys(const Position& p, int ply, Move m) {
-  const SavedKeys saved = SaveKeys();
-  UpdateKeysForMove(p, ply, m, engine.tt->key, engine.pawn_hash->key);
+inline SavedKeys ApplyMoveKeys(SearchThread& th, const Position& p, int ply, Move m) {
+  const SavedKeys saved = SaveKeys(th);
+  UpdateKeysForMove(p, ply, m, th.key, th.pawn_key);
   return saved;
 }
 
 // Starts loading the table buckets of the position just entered, so that the
 // child's probes find them in the cache.
-inline void PrefetchBuckets(HashKey key) {
+inline void PrefetchBuckets(const SearchThread& th, HashKey key) {
   __builtin_prefetch(engine.tt->entries + (uint32_t(key) & engine.tt->mask));
-  __builtin_prefetch(engine.eval_hash->entries + (uint32_t(key) & engine.eval_hash->mask));
+  __builtin_prefetch(th.eval_hash->entries + (uint32_t(key) & th.eval_hash->mask));
 }
 
 // The child's table buckets are wanted right after the move is made, and a
@@ -132,8 +107,8 @@ inline void PrefetchBuckets(HashKey key) {
 // legality. So the buckets of the guessed key start loading before the
 // move is made; the exact prefetch after the keys are applied costs nothing
 // when the guess was right.
-inline void PrefetchBeforeMake(const Position& p, int ply, Move m) {
-  PrefetchBuckets(GuessKeyAfter(p, ply, engine.tt->key, m));
+inline void PrefetchBeforeMake(const SearchThread& th, const Position& p, int ply, Move m) {
+  PrefetchBuckets(th, GuessKeyAfter(p, ply, th.key, m));
 }
 
 // Test builds: the incremental keys must equal the keys computed from scratch.
@@ -141,11 +116,11 @@ void VerifyKeys(int ply);
 
 // Row `ply` of the principal-variation array becomes m followed by the line
 // of row ply + 1 up to child_end.
-inline void SetPvRow(int ply, Move m, int child_end) {
-  PvEntry* row = engine.pv[ply];
+inline void SetPvRow(SearchThread& th, int ply, Move m, int child_end) {
+  PvEntry* row = th.pv[ply];
   row[ply] = PvEntry{0, m};
   const int end = child_end < MAX_PLY ? child_end : MAX_PLY;
-  const PvEntry* below = engine.pv[ply + 1];
+  const PvEntry* below = th.pv[ply + 1];
   for (int i = ply + 1; i < end; ++i) row[i] = below[i];
 }
 
@@ -159,6 +134,9 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
 template <Color C>
 NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Score alpha, Score beta,
                    int list_index);
+
+// The root search of one iteration on the calling thread's record.
+NodeResult SearchRoot(Color side, int depth, Score alpha, Score beta);
 
 // Extends row `ply` of the principal-variation array from the table, starting
 // with `move`; returns the ply at which the line ends.

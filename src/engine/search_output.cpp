@@ -78,7 +78,7 @@ const char* PVText(int n, int e, PvEntry* row) {
   for (int i = e - 1; i >= 0; --i)
     if (row[i].mark == 1 || row[i].mark == 2) row[i].mark = 0;
 
-  Position& p = engine.pos;
+  Position& p = main_thread.pos;
   Color side = engine.root_side;
   t.Add("%d. ", n);
   if (side == BLACK) t.Add("... ");
@@ -89,7 +89,7 @@ const char* PVText(int n, int e, PvEntry* row) {
     PrintMove(first);
     return text;
   }
-  const SavedKeys saved = SaveKeys();
+  const SavedKeys saved = SaveKeys(main_thread);
   t.Add("%s", MoveToSan(p, first));
   Make(p, 0, first);
   AddMark(t, row[0].mark);
@@ -110,7 +110,7 @@ const char* PVText(int n, int e, PvEntry* row) {
     ++c;
   }
   for (int i = played - 1; i >= 0; --i) Unmake(p, i, row[i].move);
-  RestoreKeys(saved);
+  RestoreKeys(main_thread, saved);
   return text;
 }
 
@@ -123,19 +123,19 @@ void Kibitz(const char* text) {
 }
 
 void Output(bool test, Color side, int depth, const SearchResult& r, int kind, int plies_to_mate) {
-  if (uci_mode) UciSearchInfo(side, depth, search_state.max_ply, r, kind, plies_to_mate);
+  if (uci_mode) UciSearchInfo(side, depth, main_thread.state.max_ply, r, kind, plies_to_mate);
   if (!show_pv) return;
   const SearchOutputCopy copy_to_test_page;
   const Score shown = DisplayedScore(r.score, side);
-  const int number = search_state.root_move_number;
+  const int number = main_thread.state.root_move_number;
   const int pv_end = kind == OUTPUT_FORCED ? 1 : r.pv_end;
   // The root move's text is needed before PVText reuses its buffer.
   char root_move[24] = "";
   if (kind == OUTPUT_FAIL_HIGH || kind == OUTPUT_FORCED) {
-    const Move m = engine.pv[0][0].move;
-    if (IsLegalHere(engine.pos, side, 0, m)) std::snprintf(root_move, sizeof root_move, "%s", MoveToSan(engine.pos, m));
+    const Move m = main_thread.pv[0][0].move;
+    if (IsLegalHere(main_thread.pos, side, 0, m)) std::snprintf(root_move, sizeof root_move, "%s", MoveToSan(main_thread.pos, m));
   }
-  const char* line = PVText(number, pv_end, engine.pv[0]);
+  const char* line = PVText(number, pv_end, main_thread.pv[0]);
 
   // Interface line.
   const char* prefix = kind == OUTPUT_FAIL_LOW ? "-- " : kind == OUTPUT_FAIL_HIGH ? "++ " : "";
@@ -209,7 +209,7 @@ void PrintStatistics(const SearchResult& r, bool timed) {
     Print("\n    time:%g nodes:%d qnodes:%d (%4.2f%%) ", r.time / 100.0, r.nodes, r.qnodes, qshare);
     if (r.time != 0) Print("nps:%d ", int(nps));
     Print("abf:%-6.2f", r.branching);
-    Print("\n    Max depth: %d  timeout: %d, check nodes: %lu", search_state.max_ply, int(search_state.poll_count),
+    Print("\n    Max depth: %d  timeout: %d, check nodes: %lu", main_thread.state.max_ply, int(main_thread.state.poll_count),
           static_cast<unsigned long>(engine.poll_interval));
     Print("\n");
   }

@@ -1,8 +1,8 @@
 // Static exchange evaluation (See, SeeSquare). Both forms share the capture
 // loop below: the attacker set is computed once, x-ray attackers behind each
 // capturer are added with one ray lookup, and the least valuable attacker is
-// picked by bitboard intersections guarded by the material counters. Each form
-// keeps its own static gain list (not re-entrant, like the rest of the engine).
+// picked by bitboard intersections guarded by the material counters. The gain
+// list lives on the caller's stack, so search threads may ask at once.
 #include "see.h"
 
 #include "attacks.h"
@@ -12,8 +12,6 @@
 namespace {
 
 constexpr int kMaxGain = 32;
-int see_gain[kMaxGain];
-int see_square_gain[kMaxGain];
 
 // Exchange value of the man with each board code; EMPTY and unused codes 0.
 constexpr int kCodeValue[16] = {100000, 9500, 5375, 3250, 3250, 1000, 0, 0,
@@ -99,9 +97,10 @@ Score See(const Position& p, Color side, Move m) {
   int target = ToSq(m);
   int from = FromSq(m);
   Bitboard attackers = AttackersOfBoth(p, target) | SquareBB(from);
-  see_gain[0] = kCodeValue[p.board[target]];
-  if (NoReplyPossible(p, side, target, from, attackers)) return see_gain[0];
-  return RunExchange(p, target, side, from, attackers, see_gain);
+  int gain[kMaxGain];
+  gain[0] = kCodeValue[p.board[target]];
+  if (NoReplyPossible(p, side, target, from, attackers)) return gain[0];
+  return RunExchange(p, target, side, from, attackers, gain);
 }
 
 Score SeeByExchange(const Position& p, Color side, Move m) {
@@ -110,15 +109,17 @@ Score SeeByExchange(const Position& p, Color side, Move m) {
   int target = ToSq(m);
   int from = FromSq(m);
   Bitboard attackers = Attackers(p, WHITE, target) | Attackers(p, BLACK, target) | SquareBB(from);
-  see_gain[0] = kCodeValue[p.board[target]];
-  return RunExchange(p, target, side, from, attackers, see_gain);
+  int gain[kMaxGain];
+  gain[0] = kCodeValue[p.board[target]];
+  return RunExchange(p, target, side, from, attackers, gain);
 }
 
 Score SeeSquare(const Position& p, Color side, int sq) {
   Bitboard own = Attackers(p, side, sq);
   if (!own) return 0;
   Bitboard attackers = own | Attackers(p, Opponent(side), sq);
-  see_square_gain[0] = kCodeValue[p.board[sq]];
+  int gain[kMaxGain];
+  gain[0] = kCodeValue[p.board[sq]];
   int from = LeastValuableAttacker(p, side, attackers);
-  return RunExchange(p, sq, side, from, attackers, see_square_gain);
+  return RunExchange(p, sq, side, from, attackers, gain);
 }

@@ -107,8 +107,8 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
 
   BuildPosition(g, engine.pos);
   const HashKey key = ComputeKey(engine.pos.board, engine.pos.castle_rights[0], engine.pos.ep_state[0]);
-  if (engine.tt) engine.tt->key = key;
-  if (engine.pawn_hash) engine.pawn_hash->key = ComputePawnKey(engine.pos.board);
+  main_thread.key = key;
+  main_thread.pawn_key = ComputePawnKey(engine.pos.board);
 
   if (clear_tables) ResetSearchState();
 

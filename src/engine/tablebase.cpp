@@ -140,7 +140,8 @@ void SyzygySwindleFilter(Move* list, int* count, const syzygy_kit::RootMove* mov
 }
 
 bool ProbeSyzygyRoot(Color side, Move* list, int* count, Score* score, int* pv_end) {
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  Position& p = th.pos;
   if (p.castle_rights[0]) return false;
   static syzygy_kit::RootMove moves[syzygy_kit::kMaxRootMoves];
   syzygy_kit::RootMove best;
@@ -153,7 +154,7 @@ bool ProbeSyzygyRoot(Color side, Move* list, int* count, Score* score, int* pv_e
   }
   const Move m = MatchRootMove(list, *count, best);
   if (!m) return false;
-  engine.pv[0][0] = PvEntry{3, m};
+  th.pv[0][0] = PvEntry{3, m};
   *score = WdlScore(best.wdl, side, 0);
   *pv_end = 1;
   return true;
@@ -235,7 +236,8 @@ void SetTablebasePath(const char* directories) {
 }
 
 bool ProbeTB(Color side, int ply, Score* score, int* length) {
-  const Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  const Position& p = th.pos;
   // 1. Bare kings.
   if (p.men_count == 2) {
     *score = 0;
@@ -284,14 +286,15 @@ bool ProbeTB(Color side, int ply, Score* score, int* length) {
 }
 
 Move TBLine(Color side, int ply, int length, int* pv_end, int list_index) {
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  Position& p = th.pos;
   const int end = std::min(ply + length, kMaxSearchPly);
   Move made[MAX_PLY];
   Move first = 0;
   Color c = side;
   int k = ply;
   for (; k < end; ++k) {
-    Move* list = move_stack + list_index;
+    Move* list = th.move_stack + list_index;
     const int n = GenerateLegal(p, c, k, list);
     // Each move's result from the mover's view; the best is the fastest
     // mate, the longest defence or a move that keeps the draw.
@@ -308,7 +311,7 @@ Move TBLine(Color side, int ply, int length, int* pv_end, int list_index) {
       Unmake(p, k, list[i]);
     }
     if (!best_move) break;
-    engine.pv[ply][k] = PvEntry{4, best_move};
+    th.pv[ply][k] = PvEntry{4, best_move};
     if (!first) first = best_move;
     Make(p, k, best_move);
     made[k] = best_move;
@@ -320,7 +323,8 @@ Move TBLine(Color side, int ply, int length, int* pv_end, int list_index) {
 }
 
 bool RootTBCheck(Color side, Score root_score, const Move* list, int count) {
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  Position& p = th.pos;
   Score best = -MATE_SCORE - 1;
   bool any = false;
   for (int i = 0; i < count; ++i) {
@@ -343,7 +347,8 @@ bool RootTBCheck(Color side, Score root_score, const Move* list, int count) {
 }
 
 void SwindleFilter(Color side, Move* list, int* count) {
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  Position& p = th.pos;
   // Each move's result for the root side; failed probes are unknown.
   Score result[kMaxMoves];
   bool known[kMaxMoves];
@@ -374,7 +379,8 @@ void SwindleFilter(Color side, Move* list, int* count) {
 }
 
 int ProbeWdl(Color side, int ply) {
-  const Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  const Position& p = th.pos;
   if (p.men_count == 2) return syzygy_kit::kDraw;
   if (p.castle_rights[ply]) return syzygy_kit::kFailed;
   return syzygy_kit::ProbeWdl(KitBoard(p, side, ply));
@@ -392,9 +398,10 @@ Score WdlScore(int wdl, Color side, int ply) {
 
 bool ProbeTablebaseNode(Color side, int ply, Score beta, bool store_threat, int list_index, Score* score,
                         int* pv_end) {
-  const Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  const Position& p = th.pos;
   TranspositionTable& tt = *engine.tt;
-  ++search_state.tb_probes;
+  ++th.state.tb_probes;
   Score s;
   int length;
   if (p.men_count <= engine.tb_dtm_men && ProbeTB(side, ply, &s, &length)) {
@@ -407,12 +414,12 @@ bool ProbeTablebaseNode(Color side, int ply, Score beta, bool store_threat, int 
     // Without a line the row of this ply holds nothing beyond the node.
     int end = ply;
     Move line_move = 0;
-    if (ply < search_state.iteration / 2 && length != 0) {
+    if (ply < th.state.iteration / 2 && length != 0) {
       line_move = TBLine(side, ply, length, &end, list_index);
       if (!line_move) end = ply;
     }
     if (s == 0) s = DrawValue(side);
-    tt.Store(side, s, ply, kTablebaseDraft, EXACT, line_move, store_threat);
+    tt.Store(th.key, side, s, ply, kTablebaseDraft, EXACT, line_move, store_threat);
     *score = s;
     *pv_end = end;
     return true;
@@ -423,7 +430,7 @@ bool ProbeTablebaseNode(Color side, int ply, Score beta, bool store_threat, int 
     s = WdlScore(wdl, side, ply);
     *score = s;
     *pv_end = ply;
-    if (s < beta) tt.Store(side, s, ply, kTablebaseDraft, EXACT, 0, store_threat);
+    if (s < beta) tt.Store(th.key, side, s, ply, kTablebaseDraft, EXACT, 0, store_threat);
     return true;
   }
   return false;
@@ -431,7 +438,8 @@ bool ProbeTablebaseNode(Color side, int ply, Score beta, bool store_threat, int 
 
 bool ProbeTablebaseRoot(Color side, Move* list, int* count, Score* score, int* pv_end) {
   engine.tb_probes_allowed = true;
-  const Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  const Position& p = th.pos;
   if (!engine.tb_enabled || p.men_count > engine.tb_max_men) return false;
   Score s;
   int length;
@@ -451,7 +459,7 @@ bool ProbeTablebaseRoot(Color side, Move* list, int* count, Score* score, int* p
     int end = 0;
     const Move first = TBLine(side, 0, length, &end, *count);
     if (!first) return false;
-    engine.pv[0][0].mark = 3;  // reported as a tablebase move
+    th.pv[0][0].mark = 3;  // reported as a tablebase move
     *score = s == 0 ? DrawValue(side) : FromRoot(s, 0);
     *pv_end = end;
     return true;

@@ -17,6 +17,7 @@
 #include "search.h"
 #include "search_internal.h"
 #include "search_output.h"
+#include "search_threads.h"
 #include "see.h"
 #include "tablebase.h"
 #include "timecontrol.h"
@@ -33,12 +34,13 @@ namespace {
 
 // The table's move for the position at `ply` with `side` to move, or 0.
 Move TableMove(Color side, int ply) {
+  SearchThread& th = ThisThread();
   Score score;
   int bound = 0, draft = 0;
   bool threat = false;
   Move move = 0;
   // The largest depth: any EXACT or LOWER entry yields its move.
-  if (engine.tt->Probe(side, ply, 32767, &score, &bound, &move, &draft, &threat) == 0) return 0;
+  if (engine.tt->Probe(th.key, side, ply, 32767, &score, &bound, &move, &draft, &threat) == 0) return 0;
   return move;
 }
 
@@ -46,8 +48,9 @@ Move TableMove(Color side, int ply) {
 // playable, entering them in row `row` with the table mark; everything is
 // undone. Returns the ply at which the line ends.
 int ExtendLineFromTable(int row, Color side, int ply, Move move) {
-  Position& p = engine.pos;
-  const SavedKeys saved = SaveKeys();
+  SearchThread& th = ThisThread();
+  Position& p = th.pos;
+  const SavedKeys saved = SaveKeys(th);
   const int start = ply;
   Move played[MAX_PLY];
   while (ply < kMaxSearchPly && move && IsPseudoLegal(p, ply, move)) {
@@ -56,41 +59,42 @@ int ExtendLineFromTable(int row, Color side, int ply, Move move) {
       Unmake(p, ply, move);
       break;
     }
-    engine.pv[row][ply] = PvEntry{1, move};
-    UpdateKeysForMove(p, ply, move, engine.tt->key, engine.pawn_hash->key);
+    th.pv[row][ply] = PvEntry{1, move};
+    UpdateKeysForMove(p, ply, move, th.key, th.pawn_key);
     played[ply++] = move;
     side = Opponent(side);
     move = TableMove(side, ply);
   }
   for (int i = ply - 1; i >= start; --i) Unmake(p, i, played[i]);
-  RestoreKeys(saved);
+  RestoreKeys(th, saved);
   return ply;
 }
 
 // Cuts row 0 at its first unplayable move, then extends it from the table;
 // returns the new PV end.
 int ValidateRootLine(Color side, int pv_end) {
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  Position& p = th.pos;
   pv_end = std::clamp(pv_end, 1, kMaxSearchPly);
-  const SavedKeys saved = SaveKeys();
+  const SavedKeys saved = SaveKeys(th);
   int ply = 0;
   Color mover = side;
   while (ply < pv_end) {
-    const Move m = engine.pv[0][ply].move;
+    const Move m = th.pv[0][ply].move;
     if (m == 0 || ColorOf(m) != mover || !IsPseudoLegal(p, ply, m)) break;
     Make(p, ply, m);
     if (InCheck(p, mover)) {
       Unmake(p, ply, m);
       break;
     }
-    UpdateKeysForMove(p, ply, m, engine.tt->key, engine.pawn_hash->key);
+    UpdateKeysForMove(p, ply, m, th.key, th.pawn_key);
     ++ply;
     mover = Opponent(mover);
   }
   const int kept = ply;
   const int end = ExtendLineFromTable(0, mover, kept, TableMove(mover, kept));
-  for (int i = kept - 1; i >= 0; --i) Unmake(p, i, engine.pv[0][i].move);
-  RestoreKeys(saved);
+  for (int i = kept - 1; i >= 0; --i) Unmake(p, i, th.pv[0][i].move);
+  RestoreKeys(th, saved);
   return end;
 }
 
@@ -145,19 +149,20 @@ void RootMoveText(Move m, char* out) {
 template <Color C>
 NodeResult Root(int depth, Score alpha, Score beta) {
   constexpr Color O = Opponent(C);
-  SearchState& st = search_state;
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  SearchState& st = th.state;
+  Position& p = th.pos;
   TranspositionTable& tt = *engine.tt;
 
   // 1. Count, poll, publish the window.
   ++st.nodes;
-  if (PollDue()) return {0, 0};
+  if (PollDue(th)) return {0, 0};
   ++st.batches;
   st.root_alpha = alpha;
   st.root_beta = beta;
 
   // 2. Generate.
-  Move* list = move_stack;
+  Move* list = th.move_stack;
   const bool in_check = InCheckT<C>(p);
   int n = 0;
   if (!in_check) {
@@ -178,7 +183,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
   {
     Score tb_score;
     int tb_end;
-    if (ProbeTablebaseRoot(C, list, &n, &tb_score, &tb_end)) return {tb_score, tb_end};
+    if (th.IsMain() && ProbeTablebaseRoot(C, list, &n, &tb_score, &tb_end)) return {tb_score, tb_end};
   }
 
   // 4. Legal moves only, then tactical moves first and the rest by the
@@ -203,11 +208,11 @@ NodeResult Root(int depth, Score alpha, Score beta) {
   while (tactical < n && IsCaptureOrPromotion(list[tactical])) ++tactical;
   for (int i = tactical; i < n; ++i) {
     MakeT<C>(p, 0, list[i]);
-    const SavedKeys saved = ApplyMoveKeys(p, 0, list[i]);
+    const SavedKeys saved = ApplyMoveKeys(th, p, 0, list[i]);
     const Score e = Evaluate(O, 1);
     UnmakeT<C>(p, 0, list[i]);
-    RestoreKeys(saved);
-    move_order[i] = C == WHITE ? e : -e;
+    RestoreKeys(th, saved);
+    th.move_order[i] = C == WHITE ? e : -e;
   }
   StableSortByScore(tactical, n);
 
@@ -221,7 +226,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
   }
 
   // 6.
-  search_progress.moves_total = n;
+  if (th.IsMain()) search_progress.moves_total = n;
   st.reduction[0] = 0;
   st.threat[0] = 0;
   st.current[0] = 0;
@@ -233,13 +238,15 @@ NodeResult Root(int depth, Score alpha, Score beta) {
   // 7. The root moves.
   for (int i = 0; i < n; ++i) {
     const Move m = list[i];
-    search_progress.moves_left = n - i;
-    RootMoveText(m, search_progress.current_move);
+    if (th.IsMain()) {
+      search_progress.moves_left = n - i;
+      RootMoveText(m, search_progress.current_move);
+    }
     MakeT<C>(p, 0, m);
     st.current[0] = m;
     ++st.moves_made;
-    const SavedKeys saved = ApplyMoveKeys(p, 0, m);
-    engine.rep.Add(O, tt.key);
+    const SavedKeys saved = ApplyMoveKeys(th, p, 0, m);
+    th.rep.Add(O, th.key);
     const bool gives_check = InCheckT<O>(p);
     int reduce = gives_check ? 0 : ONE_PLY;
     if (IsPawnAdvanceOrPromotion(m)) reduce -= ONE_PLY / 2;
@@ -272,14 +279,14 @@ NodeResult Root(int depth, Score alpha, Score beta) {
       best = score;
       best_move = m;
       pv_end = res.pv_end;
-      SetPvRow(0, m, pv_end);
+      SetPvRow(th, 0, m, pv_end);
     }
-    engine.rep.Remove(O, tt.key);
+    th.rep.Remove(O, th.key);
     UnmakeT<C>(p, 0, m);
-    RestoreKeys(saved);
+    RestoreKeys(th, saved);
     if (!engine.searching) return {0, 0};
     if (best >= beta) {
-      tt.Store(C, best, 0, depth, LOWER, best_move, false);
+      tt.Store(th.key, C, best, 0, depth, LOWER, best_move, false);
       return {best, pv_end};
     }
   }
@@ -287,7 +294,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
   // 8. After the last move.
   if (n == 0) {
     if (in_check) {
-      tt.Store(C, -MATE_SCORE, 0, depth, EXACT, 0, false);
+      tt.Store(th.key, C, -MATE_SCORE, 0, depth, EXACT, 0, false);
       return {-MATE_SCORE, 0};
     }
     return {DrawValue(C), 0};
@@ -297,9 +304,9 @@ NodeResult Root(int depth, Score alpha, Score beta) {
       UpdateKillers(0, best_move, best < -MATE_BAND);
       UpdateHistory(C, depth, best_move);
     }
-    tt.Store(C, best, 0, depth, EXACT, best_move, false);
+    tt.Store(th.key, C, best, 0, depth, EXACT, best_move, false);
   } else {
-    tt.Store(C, best, 0, depth, UPPER, 0, false);
+    tt.Store(th.key, C, best, 0, depth, UPPER, 0, false);
   }
   return {best, pv_end};
 }
@@ -317,23 +324,27 @@ int TestListFlag(Move m) {
 
 }  // namespace
 
+NodeResult SearchRoot(Color side, int depth, Score alpha, Score beta) { return RootFor(side, depth, alpha, beta); }
+
 int CompletePVFromTable(Color side, int ply, Move move) {
+  SearchThread& th = ThisThread();
   if (ply > kMaxSearchPly) return kMaxSearchPly;
-  if (!IsPseudoLegal(engine.pos, ply, move)) return ply;
+  if (!IsPseudoLegal(th.pos, ply, move)) return ply;
   return ExtendLineFromTable(ply, side, ply, move);
 }
 
 void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test) {
-  SearchState& st = search_state;
-  Position& p = engine.pos;
+  SearchThread& th = ThisThread();
+  SearchState& st = th.state;
+  Position& p = th.pos;
 
   // 1. The root position from the game record.
   result = SearchResult{};
   const Color side = Color(entry.side & 1);
   engine.root_side = side;
   BuildPosition(entry, p);
-  engine.tt->key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
-  engine.pawn_hash->key = ComputePawnKey(p.board);
+  th.key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+  th.pawn_key = ComputePawnKey(p.board);
   st.root_move_number = entry.fullmove > 0 ? entry.fullmove : 1;
 
   // 2. No negative contempt in pawn endings.
@@ -362,7 +373,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     result.pv_end = 1;
     result.finished = 1;
     result.status = STATUS_FORCED;
-    engine.pv[0][0] = PvEntry{0, legal_moves[0]};
+    th.pv[0][0] = PvEntry{0, legal_moves[0]};
     Output(test, side, 1, result, OUTPUT_FORCED, 0);
     return;
   }
@@ -380,7 +391,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       result.pv_end = 1;
       result.finished = 1;
       result.status = STATUS_BOOK;
-      engine.pv[0][0] = PvEntry{0, book_move};
+      th.pv[0][0] = PvEntry{0, book_move};
       return;
     }
   }
@@ -393,10 +404,10 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   st.previous_best = 0;
   for (auto& n : st.null_tries_by_type) n = 0;
   for (auto& n : st.null_tries_by_ply) n = 0;
-  for (auto& ply_killers : engine.killers) ply_killers[0] = ply_killers[1] = KillerSlot{};
-  for (auto& by_side : engine.history)
+  for (auto& ply_killers : th.killers) ply_killers[0] = ply_killers[1] = KillerSlot{};
+  for (auto& by_side : th.history)
     for (auto& table : by_side) std::fill(std::begin(table), std::end(table), 0);
-  for (auto& row : engine.pv) std::fill(std::begin(row), std::end(row), PvEntry{});
+  for (auto& row : th.pv) std::fill(std::begin(row), std::end(row), PvEntry{});
   engine.searching = true;
   engine.timed_out = false;
   // A search without a time limit (pondering) becomes the engine's own at a
@@ -412,6 +423,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   const int max_iteration = engine.search_type == SEARCH_FIXED_DEPTH ? engine.max_depth + 1 : 32;
   PrepareEvaluation();
   search_progress = SearchProgress{};
+  StartHelpers(side);
 
   // 6. Iterations.
   Score alpha = -MATE_SCORE, beta = MATE_SCORE;
@@ -424,7 +436,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   bool window_active = true;
   int n = 2;
   auto fill_totals = [&](SearchResult& r) {
-    r.nodes = int32_t(st.nodes);
+    r.nodes = int32_t(st.nodes + HelperNodes());
     r.qnodes = int32_t(st.qnodes);
     // Timed from search_start: after a ponder hit the engine's own search
     // begins at the hit, not when pondering started.
@@ -443,7 +455,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
 
     // 6.3 A new best move, and more time when the score drops.
     if (!failed_low) {
-      best_move = engine.pv[0][0].move;
+      best_move = th.pv[0][0].move;
       st.previous_best = best_move;
       iteration_score[n] = score;
       result.score = white_score;
@@ -460,7 +472,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
 
     // 6.4 The root line, checked and completed from the table.
     const int pv_end = ValidateRootLine(side, r.pv_end);
-    std::copy(engine.pv[0], engine.pv[0] + MAX_PLY, saved);
+    std::copy(th.pv[0], th.pv[0] + MAX_PLY, saved);
     fill_totals(result);
     result.depth = n;
     result.pv_end = pv_end;
@@ -542,8 +554,12 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       break;
   }
 
+  // The helpers stop with the main thread.
+  engine.searching = false;
+  JoinHelpers();
+
   // 7. The result of the last finished iteration.
-  std::copy(saved, saved + MAX_PLY, engine.pv[0]);
+  std::copy(saved, saved + MAX_PLY, th.pv[0]);
   if (best_move == 0) best_move = saved[0].move ? saved[0].move : legal_moves[0];
   result.best_move = best_move;
   fill_totals(result);

@@ -3,6 +3,7 @@
 // age, the "hash" command and the table's line of the size report.
 #include "tt.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,12 +30,15 @@ constexpr Score kStoredMateLimit = 999998;
 uint32_t KeyMid(HashKey key) { return uint32_t(key >> 16); }
 uint16_t KeyTop(HashKey key) { return uint16_t(key >> 48); }
 
-bool Matches(const TTEntry& e, HashKey key, Color side) {
+bool Matches(const TTFields& e, HashKey key, Color side) {
   return e.key_mid == KeyMid(key) && e.key_top == KeyTop(key) &&
          ((e.packed >> kSideShift) & 1) == uint32_t(side);
 }
 
-uint32_t EntryAge(const TTEntry& e) { return (e.packed >> kAgeShift) & 15; }
+uint32_t EntryAge(const TTFields& e) { return (e.packed >> kAgeShift) & 15; }
+
+uint64_t LoadWord(const uint64_t& w) { return std::atomic_ref<const uint64_t>(w).load(std::memory_order_relaxed); }
+void StoreWord(uint64_t& w, uint64_t v) { std::atomic_ref<uint64_t>(w).store(v, std::memory_order_relaxed); }
 
 // Root-relative score from a score relative to the stored node.
 Score ScoreFromTable(Score stored, int ply) {
@@ -43,6 +47,20 @@ Score ScoreFromTable(Score stored, int ply) {
 }
 
 }  // namespace
+
+TTFields TTEntry::Load() const {
+  const uint64_t d = LoadWord(data);
+  const uint64_t c = LoadWord(check) ^ d;
+  return TTFields{uint32_t(c), uint16_t(c >> 32), int16_t(uint16_t(c >> 48)), int32_t(uint32_t(d)),
+                  uint32_t(d >> 32)};
+}
+
+void TTEntry::Save(const TTFields& f) {
+  const uint64_t d = uint64_t(uint32_t(f.score)) | (uint64_t(f.packed) << 32);
+  const uint64_t c = uint64_t(f.key_mid) | (uint64_t(f.key_top) << 32) | (uint64_t(uint16_t(f.draft)) << 48);
+  StoreWord(data, d);
+  StoreWord(check, c ^ d);
+}
 
 TranspositionTable::TranspositionTable(int exponent) {
   if (exponent < kTTMinExponent) exponent = kTTMinExponent;
@@ -66,23 +84,27 @@ int TranspositionTable::UsePermille(uint8_t age) const {
   if (sample == 0) return 0;
   uint32_t used = 0;
   for (uint32_t i = 0; i < sample; ++i) {
-    const TTEntry& e = entries[i];
+    const TTFields e = entries[i].Load();
     if ((e.key_mid | e.key_top | e.packed) != 0 && EntryAge(e) == (age & 15u)) ++used;
   }
   return int(used * 1000 / sample);
 }
 
-int TranspositionTable::Probe(Color side, int ply, int depth, Score* score, int* bound,
+int TranspositionTable::Probe(HashKey key, Color side, int ply, int depth, Score* score, int* bound,
                               Move* move, int* draft, bool* threat) {
   TTEntry* bucket = entries + (uint32_t(key) & mask);
   const uint32_t age = engine.search_age & 15;
   const int16_t wanted = int16_t(depth);
   int result = 0;
   for (int i = 0; i < 3; ++i) {
-    TTEntry& e = bucket[i];
+    TTFields e = bucket[i].Load();
     if (!Matches(e, key, side)) continue;
     // A hit keeps the entry alive for the rest of this search.
-    e.packed = (e.packed & ~kAgeField) | (age << kAgeShift);
+    const uint32_t refreshed = (e.packed & ~kAgeField) | (age << kAgeShift);
+    if (refreshed != e.packed) {
+      e.packed = refreshed;
+      bucket[i].Save(e);
+    }
     const int entry_bound = int((e.packed >> kBoundShift) & 15);
     *bound = entry_bound;
     *draft = e.draft;
@@ -100,8 +122,8 @@ int TranspositionTable::Probe(Color side, int ply, int depth, Score* score, int*
   return result;
 }
 
-void TranspositionTable::Store(Color side, Score score, int ply, int depth, int bound, Move move,
-                               bool threat) {
+void TranspositionTable::Store(HashKey key, Color side, Score score, int ply, int depth, int bound,
+                               Move move, bool threat) {
   // A node whose best move captures en passant is not stored.
   if (TypeOf(move) == ENPASSANT) return;
   if (IsMateScore(score)) {
@@ -116,33 +138,29 @@ void TranspositionTable::Store(Color side, Score score, int ply, int depth, int 
   TTEntry* bucket = entries + (uint32_t(key) & mask);
   const uint32_t age = engine.search_age & 15;
   const int16_t new_draft = int16_t(depth);
-  auto is_protected = [&](const TTEntry& e) { return EntryAge(e) == age && new_draft < e.draft; };
+  auto is_protected = [&](const TTFields& e) { return EntryAge(e) == age && new_draft < e.draft; };
 
+  // The first two entries move down to the third when replaced, so the
+  // bucket keeps what it held last.
   TTEntry* slot;
-  if (!is_protected(bucket[0])) {
-    bucket[2] = bucket[0];
+  if (const TTFields first = bucket[0].Load(); !is_protected(first)) {
+    bucket[2].Save(first);
     slot = &bucket[0];
-  } else if (!is_protected(bucket[1])) {
-    bucket[2] = bucket[1];
+  } else if (const TTFields second = bucket[1].Load(); !is_protected(second)) {
+    bucket[2].Save(second);
     slot = &bucket[1];
   } else {
     slot = &bucket[2];
   }
-  slot->key_mid = KeyMid(key);
-  slot->key_top = KeyTop(key);
-  slot->draft = new_draft;
-  slot->score = score;
-  slot->packed = (move & kMoveMask) | (uint32_t(side & 1) << kSideShift) |
-                 (uint32_t(bound & 15) << kBoundShift) | (age << kAgeShift) |
-                 (threat ? kThreatBit : 0u);
+  slot->Save(TTFields{KeyMid(key), KeyTop(key), new_draft, score,
+                      (move & kMoveMask) | (uint32_t(side & 1) << kSideShift) | (uint32_t(bound & 15) << kBoundShift) |
+                          (age << kAgeShift) | (threat ? kThreatBit : 0u)});
 }
 
 void ResizeTranspositionTable(int exponent) {
-  HashKey key = engine.tt ? engine.tt->key : 0;
   delete engine.tt;
   engine.tt = nullptr;
   engine.tt = new TranspositionTable(exponent);
-  engine.tt->key = key;
   engine.tt_exponent = uint8_t(exponent < kTTMinExponent ? kTTMinExponent : exponent);
 }
 

@@ -1,0 +1,145 @@
+// The parallel search: with helper threads a search still returns a legal
+// move with a sound score and finds mates; every way a search ends (its
+// depth, its time, a move-now, the end of an analysis) ends every helper;
+// many short searches leave no thread behind. This file is also built alone
+// with ThreadSanitizer.
+#include <dirent.h>
+
+#include <string>
+
+#include "search_fixture.h"
+#include "engine/search_threads.h"
+
+namespace searchtest {
+namespace {
+
+// Threads of this process.
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+class ThreadedSearch : public SearchFixture {
+ protected:
+  static constexpr int kThreads = 4;
+  void SetUp() override {
+    SearchFixture::SetUp();
+    SetSearchThreads(kThreads);
+  }
+  void TearDown() override { SetSearchThreads(1); }
+
+  // The process's threads once a parallel search has run (a sanitizer's
+  // runtime starts a thread of its own at the first thread it sees).
+  int ThreadsAfterAWarmUp() {
+    Load("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    engine.max_depth = 3;
+    Run();
+    return ThreadCount();
+  }
+
+  bool IsLegal(Move m) {
+    Move legal[kMaxMoves];
+    Position p = engine.pos;
+    const int n = GenerateLegal(p, Side(), 0, legal);
+    for (int i = 0; i < n; ++i)
+      if (legal[i] == m) return true;
+    return false;
+  }
+};
+
+TEST_F(ThreadedSearch, ThreadCountFollowsTheSettingWithinTheMachine) {
+  if (MaxSearchThreads() < kThreads) GTEST_SKIP() << "this machine has fewer than " << kThreads << " cores";
+  EXPECT_EQ(engine.threads, kThreads);
+  SetSearchThreads(MaxSearchThreads() + 5);
+  EXPECT_EQ(engine.threads, MaxSearchThreads());
+  SetSearchThreads(0);
+  EXPECT_EQ(engine.threads, 1);
+}
+
+// Scores are White's view in millipawns.
+TEST_F(ThreadedSearch, FixedDepthGivesALegalMoveAndASoundScore) {
+  struct Case {
+    const char* fen;
+    Score low, high;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", -600, 600},
+      {"r2qr1k1/1b1nbppp/p2p1n2/1p2p3/3PP3/1BN1BN1P/PP3PP1/R2QR1K1 w - - 0 14", -1500, 1500},
+      {"4k3/8/8/8/8/8/3QP3/4K3 w - - 0 1", 5000, MATE_SCORE},
+      {"4k3/3qp3/8/8/8/8/8/4K3 b - - 0 1", -MATE_SCORE, -5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    Load(c.fen);
+    engine.max_depth = 7;
+    const SearchResult r = Run();
+    EXPECT_TRUE(IsLegal(r.best_move));
+    EXPECT_GE(r.score, c.low);
+    EXPECT_LE(r.score, c.high);
+    EXPECT_EQ(r.depth, 7);
+    // The helpers' nodes are counted with the main thread's.
+    EXPECT_GT(int64_t(r.nodes), search_state.nodes);
+  }
+}
+
+TEST_F(ThreadedSearch, FindsAMateInTwo) {
+  Load("r5k1/5ppp/8/8/8/8/4RPPP/4R1K1 w - - 0 1");
+  engine.max_depth = 8;
+  const SearchResult r = Run();
+  EXPECT_EQ(r.score, MATE_SCORE - 3 - 1);
+  Position after = engine.pos;
+  Make(after, 0, r.best_move);
+  EXPECT_TRUE(AllRepliesMated(after, BLACK, 1, 1));
+}
+
+// A move-now, the end of an analysis and a spent time all end the helpers
+// with the main thread; the bound on the time is only there to catch a hang.
+TEST_F(ThreadedSearch, EveryWayASearchEndsStopsEveryThread) {
+  struct Case {
+    const char* name;
+    const char* input;
+    bool analysis;
+    uint32_t fixed_time;
+  } cases[] = {
+      {"move now", "?\n", false, 100000},
+      {"analysis exit", "exit\n", true, 100000},
+      {"time spent", "", false, 30},
+  };
+  const int before = ThreadsAfterAWarmUp();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load("r2qr1k1/1b1nbppp/p2p1n2/1p2p3/3PP3/1BN1BN1P/PP3PP1/R2QR1K1 w - - 0 14");
+    StdinPipe input;
+    if (*c.input) {
+      ASSERT_TRUE(input.Write(c.input));
+    }
+    engine.search_type = SEARCH_FIXED_TIME;
+    engine.fixed_time = c.fixed_time;
+    engine.poll_interval = 5000;
+    if (c.analysis) engine.analysis_mode = engine.infinite = true;
+    const SearchResult r = Run(c.analysis);
+    engine.analysis_mode = engine.infinite = false;
+    EXPECT_FALSE(engine.searching);
+    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_LT(r.time, 3000);
+    if (!c.analysis) {
+      EXPECT_TRUE(IsLegal(r.best_move));
+    }
+  }
+}
+
+TEST_F(ThreadedSearch, HundredShortSearchesLeaveNoThreadBehind) {
+  const int before = ThreadsAfterAWarmUp();
+  for (int i = 0; i < 100; ++i) {
+    const SearchResult r = Run();
+    ASSERT_TRUE(IsLegal(r.best_move)) << i;
+  }
+  EXPECT_EQ(ThreadCount(), before);
+}
+
+}  // namespace
+}  // namespace searchtest
