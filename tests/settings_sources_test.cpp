@@ -2,6 +2,7 @@
 // settings, and every key of the configuration file with its messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "console/config.h"
 #include "console/startup.h"
+#include "engine/search_threads.h"
 #include "frontend_fixture.h"
 
 namespace {
@@ -159,6 +161,14 @@ TEST(ConfigFile, Keys) {
       {"pawn_hash 1kb\n", [] {}, [] { return engine.pawn_exponent == 8; }, {}},
       {"eval-hash 32m\n", [] {}, [] { return engine.eval_exponent == 21; }, {}},
       {"eval-hash 1kb\n", [] {}, [] { return engine.eval_exponent == 16; }, {}},
+      {"threads 2\n", [] { SetSearchThreads(1); },
+       [] {
+         const bool ok = engine.threads == std::min(2, MaxSearchThreads());
+         SetSearchThreads(1);
+         return ok;
+       },
+       {}},
+      {"threads 0\nthreads 2x\nthreads 99999\n", [] { SetSearchThreads(1); }, [] { return engine.threads == 1; }, {}},
       {"tb-cache 16m\n", [] {}, [] { return engine.tb_cache_size == 16777216; }, {}},
       {"tb-cache 2048m\n", [] {}, [] { return engine.tb_cache_size == 8388608; }, {}},
       {"# hash 8m\n", [] {}, [] { return engine.tt_exponent == 20; }, {}},

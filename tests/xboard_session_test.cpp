@@ -340,6 +340,18 @@ TEST(ConsoleProtocolCommands, WhiteMakesTheEnginePlayBlack) {
   EXPECT_TRUE(std::regex_search(command_runs::FileText(r, "w.fen"), std::regex(" w KQkq - 0 1\n$")));
 }
 
+TEST(ConsoleProtocolCommands, ThreadsShowsSetsAndRejects) {
+  const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  const e2e::Result r = command_runs::RunLines("threads\nthreads 0\nthreads two\nthreads 1 2\nthreads 1\n");
+  std::string shown = "\nSearch threads: 1 (at most ";
+  shown.append(cores).append(" on this machine)\n");
+  EXPECT_TRUE(Contains(r.out, shown)) << r.out;
+  std::string error = "\nERROR- The number of threads must be a whole number from 1 to ";
+  error.append(cores).append(".\n       Search threads not altered.\n");
+  EXPECT_EQ(e2e::CountOccurrences(r.out, error), 3) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\nSearch threads: 1\n")) << r.out;
+}
+
 TEST(ConsoleProtocolCommands, TextsAtTheConsole) {
   struct Case {
     const char* line;
