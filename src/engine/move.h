@@ -35,6 +35,8 @@ bool IsWellFormed(Move m);
 void PrintMove(Move m);
 
 // One stack for the generators of every ply; callers pass index + count down.
+// These are perft's and the notation's; each search thread has its own pair
+// in its record.
 constexpr int kMoveStackSize = 8256;
 // Bound on the pseudo-legal moves of one position: 16 men with at most 27
 // moves each, plus two castlings.
