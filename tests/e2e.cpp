@@ -2,7 +2,6 @@
 // time-outs, and the collection of the files the program wrote.
 #include "e2e.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -332,16 +331,6 @@ int Session::Wait(int timeout_ms) {
     }
     usleep(2000);
   }
-}
-
-int ThreadsOf(int pid) {
-  int n = 0;
-  if (DIR* d = opendir(("/proc/" + std::to_string(pid) + "/task").c_str())) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
 }
 
 }  // namespace e2e

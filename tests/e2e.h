@@ -47,8 +47,6 @@ Result Run(const Options& options);
 // Number of times `needle` occurs in `text`.
 int CountOccurrences(const std::string& text, const std::string& needle);
 
-// The threads of a running process (0 when it has ended).
-int ThreadsOf(int pid);
 
 class Session {
  public:

@@ -3,26 +3,19 @@
 // depth, its time, a move-now, the end of an analysis) ends every helper;
 // many short searches leave no thread behind. This file is also built alone
 // with ThreadSanitizer.
-#include <dirent.h>
+#include <unistd.h>
 
 #include <string>
 
-#include "search_fixture.h"
 #include "engine/search_threads.h"
+#include "proc_threads.h"
+#include "search_fixture.h"
 
 namespace searchtest {
 namespace {
 
-// Threads of this process.
-int ThreadCount() {
-  int n = 0;
-  if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
+// Helper threads of this process.
+int HelperThreads() { return proc_threads::Named(getpid(), kHelperThreadName); }
 
 class ThreadedSearch : public SearchFixture {
  protected:
@@ -32,15 +25,6 @@ class ThreadedSearch : public SearchFixture {
     SetSearchThreads(kThreads);
   }
   void TearDown() override { SetSearchThreads(1); }
-
-  // The process's threads once a parallel search has run (a sanitizer's
-  // runtime starts a thread of its own at the first thread it sees).
-  int ThreadsAfterAWarmUp() {
-    Load("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    engine.max_depth = 3;
-    Run();
-    return ThreadCount();
-  }
 
   bool IsLegal(Move m) {
     Move legal[kMaxMoves];
@@ -109,7 +93,6 @@ TEST_F(ThreadedSearch, EveryWayASearchEndsStopsEveryThread) {
       {"analysis exit", "exit\n", true, 100000},
       {"time spent", "", false, 30},
   };
-  const int before = ThreadsAfterAWarmUp();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load("r2qr1k1/1b1nbppp/p2p1n2/1p2p3/3PP3/1BN1BN1P/PP3PP1/R2QR1K1 w - - 0 14");
@@ -124,7 +107,7 @@ TEST_F(ThreadedSearch, EveryWayASearchEndsStopsEveryThread) {
     const SearchResult r = Run(c.analysis);
     engine.analysis_mode = engine.infinite = false;
     EXPECT_FALSE(engine.searching);
-    EXPECT_EQ(ThreadCount(), before);
+    EXPECT_EQ(HelperThreads(), 0);
     EXPECT_LT(r.time, 3000);
     if (!c.analysis) {
       EXPECT_TRUE(IsLegal(r.best_move));
@@ -133,12 +116,13 @@ TEST_F(ThreadedSearch, EveryWayASearchEndsStopsEveryThread) {
 }
 
 TEST_F(ThreadedSearch, HundredShortSearchesLeaveNoThreadBehind) {
-  const int before = ThreadsAfterAWarmUp();
+  Load("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  engine.max_depth = 3;
   for (int i = 0; i < 100; ++i) {
     const SearchResult r = Run();
     ASSERT_TRUE(IsLegal(r.best_move)) << i;
   }
-  EXPECT_EQ(ThreadCount(), before);
+  EXPECT_EQ(HelperThreads(), 0);
 }
 
 }  // namespace

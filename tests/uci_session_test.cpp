@@ -22,6 +22,8 @@
 #include "command_runs.h"
 #include "console/uci.h"
 #include "e2e.h"
+#include "proc_threads.h"
+#include "engine/search_threads.h"
 #include "tablebase_dirs.h"
 
 using command_runs::Contains;
@@ -339,16 +341,17 @@ TEST(UciProtocol, ThreadsSearchInParallelAndEveryEndStopsThem) {
   e.Send("isready\n");
   ASSERT_TRUE(e.LineStarting("readyok"));
   const int pid = e.session().Pid();
-  const int idle = e2e::ThreadsOf(pid);
   const int helpers = std::min<int>(4, int(std::thread::hardware_concurrency())) - 1;
   e.Send("setoption name Threads value 4\n");
   for (const char* go : {"go infinite", "go ponder wtime 2000 btime 2000"}) {
     const bool ponder = Contains(go, "ponder");
     e.Send(std::string("position startpos moves e2e4 e7e5\n") + go + "\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(e2e::ThreadsOf(pid), idle + helpers) << go;
+    for (int i = 0; i < 200 && proc_threads::Named(pid, kHelperThreadName) < helpers; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(proc_threads::Named(pid, kHelperThreadName), helpers) << go;
     EXPECT_FALSE(e.Go(ponder ? "ponderhit" : "stop", 10000).empty()) << go;
-    EXPECT_EQ(e2e::ThreadsOf(pid), idle) << go;
+    EXPECT_EQ(proc_threads::Named(pid, kHelperThreadName), 0) << go;
   }
   e.Send("isready\n");
   EXPECT_EQ(e.Line(), "readyok");

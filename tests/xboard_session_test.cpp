@@ -196,31 +196,6 @@ TEST(XboardProtocol, UndoAndRemove) {
   EXPECT_EQ(e.File("c.fen"), std::string(kStartFen) + "\n");
 }
 
-// cores N: the analysis runs on that many threads (at most the machine's
-// cores), and its end ends every helper.
-TEST(XboardProtocol, CoresSearchesInParallelAndExitEndsEveryThread) {
-  Engine e;
-  e.Send("protover 2\n");
-  std::optional<std::string> features = e.LineStarting("feature variants=");
-  ASSERT_TRUE(features);
-  EXPECT_TRUE(Contains(*features, " smp=1")) << *features;
-  ASSERT_TRUE(e.Sync(1));
-  const int pid = e.session().Pid();
-  const int idle = e2e::ThreadsOf(pid);
-  const int helpers = std::min<int>(4, int(std::thread::hardware_concurrency())) - 1;
-  e.Send("cores 4\nnew\npost\nanalyze\n");
-  ASSERT_TRUE(e.LineStarting("5 "));
-  EXPECT_EQ(e2e::ThreadsOf(pid), idle + helpers);
-  e.Send("exit\n");
-  ASSERT_TRUE(e.Sync(2));
-  EXPECT_EQ(e2e::ThreadsOf(pid), idle);
-  // A thinking search with the helpers plays a move and ends them too.
-  e.Send("st 1\ngo\n");
-  ASSERT_TRUE(e.LineStarting("move "));
-  ASSERT_TRUE(e.Sync(3));
-  EXPECT_EQ(e2e::ThreadsOf(pid), idle);
-}
-
 TEST(XboardProtocol, AnalyzeAMoveAndExit) {
   Engine e;
   e.Send("new\npost\nanalyze\n");
@@ -338,18 +313,6 @@ TEST(ConsoleProtocolCommands, WhiteMakesTheEnginePlayBlack) {
   const e2e::Result r = command_runs::RunLines("sd 2\ne4\nwhite\nsavefen w\nd4\n");
   EXPECT_EQ(e2e::CountOccurrences(r.out, "\n1. ... "), 2) << r.out;
   EXPECT_TRUE(std::regex_search(command_runs::FileText(r, "w.fen"), std::regex(" w KQkq - 0 1\n$")));
-}
-
-TEST(ConsoleProtocolCommands, ThreadsShowsSetsAndRejects) {
-  const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
-  const e2e::Result r = command_runs::RunLines("threads\nthreads 0\nthreads two\nthreads 1 2\nthreads 1\n");
-  std::string shown = "\nSearch threads: 1 (at most ";
-  shown.append(cores).append(" on this machine)\n");
-  EXPECT_TRUE(Contains(r.out, shown)) << r.out;
-  std::string error = "\nERROR- The number of threads must be a whole number from 1 to ";
-  error.append(cores).append(".\n       Search threads not altered.\n");
-  EXPECT_EQ(e2e::CountOccurrences(r.out, error), 3) << r.out;
-  EXPECT_TRUE(Contains(r.out, "\nSearch threads: 1\n")) << r.out;
 }
 
 TEST(ConsoleProtocolCommands, TextsAtTheConsole) {

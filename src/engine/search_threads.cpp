@@ -5,6 +5,8 @@
 // thread polls input, keeps the clock, prints and chooses the move.
 #include "search_threads.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <bit>
 #include <memory>
@@ -22,9 +24,19 @@ constinit thread_local SearchThread* current_thread = &main_thread;
 
 namespace {
 
+void FreeTables(SearchThread& t);
+
+// A helper's record and thread; the record's tables go with it.
 struct Helper {
   std::unique_ptr<SearchThread> record;
   std::thread thread;
+
+  Helper() = default;
+  Helper(Helper&&) = default;
+  Helper& operator=(Helper&&) = default;
+  ~Helper() {
+    if (record) FreeTables(*record);
+  }
 };
 
 std::vector<Helper> helpers;
@@ -55,6 +67,7 @@ void FreeTables(SearchThread& t) {
 // thread clears the searching flag or the deepest iteration is done.
 void HelperSearch(SearchThread* t, Color side) {
   current_thread = t;
+  pthread_setname_np(pthread_self(), kHelperThreadName);
   PrepareEvaluation();
   const int first = 2 + (t->id & 1);
   for (int n = first; n < 32 && engine.searching; ++n) {
@@ -73,10 +86,7 @@ int MaxSearchThreads() { return int(std::max(1u, std::thread::hardware_concurren
 void SetSearchThreads(int n) {
   n = std::clamp(n, 1, MaxSearchThreads());
   engine.threads = n;
-  while (int(helpers.size()) > n - 1) {
-    FreeTables(*helpers.back().record);
-    helpers.pop_back();
-  }
+  while (int(helpers.size()) > n - 1) helpers.pop_back();
   while (int(helpers.size()) < n - 1) {
     Helper h;
     h.record = std::make_unique<SearchThread>();

@@ -9,6 +9,9 @@
 #include "search_thread.h"
 #include "types.h"
 
+// The name helper threads carry (what a process listing shows).
+constexpr const char* kHelperThreadName = "torvo helper";
+
 // The most search threads a user may ask for: the machine's cores.
 int MaxSearchThreads();
 

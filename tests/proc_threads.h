@@ -1,0 +1,28 @@
+// Counts the threads of a process that carry a given name, from /proc (the
+// tests of the parallel search check that its helpers come and go).
+#pragma once
+
+#include <dirent.h>
+
+#include <fstream>
+#include <string>
+
+namespace proc_threads {
+
+// The threads of process `pid` named `name` (0 when it has ended).
+inline int Named(int pid, const std::string& name) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  int n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream comm(dir + "/" + e->d_name + "/comm");
+      std::string line;
+      if (std::getline(comm, line) && line == name) ++n;
+    }
+    closedir(d);
+  }
+  return n;
+}
+
+}  // namespace proc_threads
