@@ -497,11 +497,6 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         ++successes;
         if (successes >= 3 && n >= 5) {
           if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
-    // The tables answered the root: deeper iterations would repeat it.
-    if (result.status == STATUS_TABLEBASE && !analysis) {
-      result.finished = 1;
-      break;
-    }
           test_solved = true;
           break;
         }
