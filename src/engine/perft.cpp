@@ -9,6 +9,7 @@
 #include "../console/output.h"
 #include "attacks.h"
 #include "clock.h"
+#include "legality.h"
 #include "makemove.h"
 #include "move.h"
 #include "movegen.h"
@@ -38,6 +39,23 @@ int PartialCount(const Position& p, int ply, Move* list) {
   return n;
 }
 
+// Adds the legal moves of list[0, n) to counts by move type, for a side not
+// in check. The per-type tallies live in 8-bit fields of one register, so
+// that consecutive moves of one type do not wait on each other's store to
+// the same array slot; a batch of at most 255 moves cannot overflow a field.
+template <Color C>
+void CountLegalOutOfCheck(Position& p, int ply, const Move* list, int n, Bitboard pinned, uint64_t (&counts)[8]) {
+  for (int first = 0; first < n; first += 255) {
+    const int last = n - first > 255 ? first + 255 : n;
+    uint64_t packed = 0;
+    for (int i = first; i < last; ++i) {
+      const Move m = list[i];
+      if (IsLegalOutOfCheckT<C>(p, ply, m, pinned)) packed += uint64_t(1) << (8 * TypeOf(m));
+    }
+    for (int type = 0; type < 8; ++type) counts[type] += (packed >> (8 * type)) & 0xFF;
+  }
+}
+
 template <Color C>
 void PerftT(Position& p, int ply, int k) {
   if (ply >= perft_depth) return;
@@ -53,16 +71,34 @@ void PerftT(Position& p, int ply, int k) {
   // alias the position and force the compiler to reload it.
   uint64_t counts[8] = {};
   const bool leaf = ply + 1 >= perft_depth;
-  for (int i = 0; i < n; ++i) {
-    const Move m = list[i];
-    MakeT<C>(p, ply, m);
-    if (InCheckT<C>(p)) {
+  if (InCheckT<C>(p)) {
+    for (int i = 0; i < n; ++i) {
+      const Move m = list[i];
+      MakeT<C>(p, ply, m);
+      if (InCheckT<C>(p)) {
+        UnmakeT<C>(p, ply, m);
+        continue;
+      }
+      if (!leaf) PerftT<Opponent(C)>(p, ply + 1, k + n);
       UnmakeT<C>(p, ply, m);
-      continue;
+      ++counts[TypeOf(m)];
     }
-    if (!leaf) PerftT<Opponent(C)>(p, ply + 1, k + n);
-    UnmakeT<C>(p, ply, m);
-    ++counts[TypeOf(m)];
+  } else {
+    // Out of check the legality test needs no make, so the last ply only
+    // counts its moves.
+    const Bitboard pinned = PinnedMenT<C>(p);
+    if (leaf) {
+      CountLegalOutOfCheck<C>(p, ply, list, n, pinned, counts);
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const Move m = list[i];
+        if (!IsLegalOutOfCheckT<C>(p, ply, m, pinned)) continue;
+        ++counts[TypeOf(m)];
+        MakeT<C>(p, ply, m);
+        PerftT<Opponent(C)>(p, ply + 1, k + n);
+        UnmakeT<C>(p, ply, m);
+      }
+    }
   }
   for (int type = 0; type < 8; ++type) perft_counts[C][ply][kPerftSlotOfType[type]] += counts[type];
 }
