@@ -4,9 +4,9 @@
 //
 // Out of check a move can expose the king only by taking a man off a line
 // between the king and an enemy slider (a pin), by the king stepping onto an
-// attacked square, or by en passant removing two men from one rank. Pins and
-// king steps are answered here; en passant and castling (both rare) are made
-// and tested.
+// attacked square, or by en passant removing two men from one rank. Pins,
+// king steps and castling are answered here; en passant (rare) is made and
+// tested.
 #pragma once
 
 #include "attacks.h"
@@ -65,7 +65,11 @@ template <Color C>
   const int from = FromSq(m), to = ToSq(m);
   const MoveType type = TypeOf(m);
   if (PieceOf(m) == KING && (type == NORMAL || type == CAPTURE)) return KingStepIsSafeT<C>(p, from, to);
-  if (type == ENPASSANT || type == CASTLED_KS || type == CASTLED_QS) [[unlikely]]
+  // Castling is generated only when the king's path is not attacked, and
+  // the rook move can only block lines to the king's new square, never open
+  // one (the squares it leaves lie beyond the board's edge from there).
+  if (type == CASTLED_KS || type == CASTLED_QS) return true;
+  if (type == ENPASSANT) [[unlikely]]
     return MakesNoCheckT<C>(p, ply, m);
   const int k = p.king_sq[C];
   return !Has(pinned, from) || direction[k][to] == direction[k][from];
