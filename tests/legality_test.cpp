@@ -27,6 +27,11 @@ std::vector<std::pair<Position, Color>> LegalityFixture() {
       "3qk3/8/8/8/8/8/3b4/3K4 w - - 0 1",           // an enemy man on the line: no pin
       "8/8/1k6/8/3q4/8/5N2/6K1 w - - 0 1",          // knight pinned by a queen on a diagonal
       "7K/8/8/3Q4/8/8/3n4/3k4 b - - 0 1",
+      "4k3/8/8/8/4r3/8/4N3/4K2r w - - 0 1",         // in check: the pinned knight may not block on g1
+      "4k3/8/8/8/4r3/8/4N3/4K1r1 w - - 0 1",        // nor take the checker
+      "4k3/8/8/8/1b6/8/3P4/r3K3 w - - 0 1",         // nor may a pinned pawn block
+      "4k3/8/8/8/8/8/4Pp2/4K1B1 w - - 0 1",         // a pawn checker next to the king
+      "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",          // en passant out of check that uncovers the rank
   };
   std::vector<std::pair<Position, Color>> out;
   for (const char* fen : fens) {
@@ -128,6 +133,21 @@ TEST(Legality, OutOfCheckAnswerMatchesMakeAndTest) {
   EXPECT_GT(in_check, 20u);
   // The fixture must exercise the illegal answers, not only legal moves.
   EXPECT_GT(illegal_seen, 100u);
+}
+
+TEST(Legality, EvasionsAreTheLegalMovesInCheck) {
+  // The evasion generator filters its candidates by pins and king steps;
+  // every position in check must give exactly the made-and-tested moves.
+  InitTables();
+  size_t in_check = 0;
+  for (auto& [p, side] : LegalityFixture()) {
+    if (!InCheck(p, side)) continue;
+    ++in_check;
+    Move list[kMaxMoves];
+    const EvasionResult r = GenerateEvasions(p, side, 0, list);
+    ASSERT_EQ(Sorted(std::vector<Move>(list, list + r.count)), Sorted(Legal(p, side))) << in_check;
+  }
+  EXPECT_GT(in_check, 20u);
 }
 
 TEST(Legality, PinnedMenCases) {
