@@ -525,10 +525,19 @@ int GenerateDirectChecks(const Position& p, int, Move* list) {
   const Bitboard empty = ~p.occupied;
   Move* out = list;
   Bitboard men = p.officers_bb[C];
+  if (!men) return 0;
+  // The checking squares of each type, looked up once rather than per man
+  // (indexed by type; the queen's are the rook's and the bishop's together).
+  Bitboard checking[KNIGHT + 1];
+  checking[ROOK] = RookAttacks(p, enemy_king) & empty;
+  checking[BISHOP] = BishopAttacks(p, enemy_king) & empty;
+  checking[QUEEN] = checking[ROOK] | checking[BISHOP];
+  checking[KNIGHT] = knight_attacks[enemy_king] & empty;
+  checking[KING] = 0;  // a king is no officer
   while (men) {
     const int from = PopLowest(men);
     const int t = int(p.board[from] & 7);
-    Bitboard b = OfficerAttacks(p, t, enemy_king) & OfficerAttacks(p, t, from) & empty;
+    Bitboard b = checking[t] & OfficerAttacks(p, t, from);
     while (b) *out++ = Mk<C>(NORMAL, PopLowest(b), from, t, 0);
   }
   return int(out - list);
