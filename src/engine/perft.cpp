@@ -43,14 +43,18 @@ int PartialCount(const Position& p, int ply, Move* list) {
 // in check. The per-type tallies live in 8-bit fields of one register, so
 // that consecutive moves of one type do not wait on each other's store to
 // the same array slot; a batch of at most 255 moves cannot overflow a field.
+// Moves neither from the king's square nor from a pinned man's, and not en
+// passant, are legal without further test.
 template <Color C>
 void CountLegalOutOfCheck(Position& p, int ply, const Move* list, int n, Bitboard pinned, uint64_t (&counts)[8]) {
+  const Bitboard careful = pinned | SquareBB(p.king_sq[C]);
   for (int first = 0; first < n; first += 255) {
     const int last = n - first > 255 ? first + 255 : n;
     uint64_t packed = 0;
     for (int i = first; i < last; ++i) {
       const Move m = list[i];
-      if (IsLegalOutOfCheckT<C>(p, ply, m, pinned)) packed += uint64_t(1) << (8 * TypeOf(m));
+      const bool plain = !Has(careful, FromSq(m)) && TypeOf(m) != ENPASSANT;
+      if (plain || IsLegalOutOfCheckT<C>(p, ply, m, pinned)) packed += uint64_t(1) << (8 * TypeOf(m));
     }
     for (int type = 0; type < 8; ++type) counts[type] += (packed >> (8 * type)) & 0xFF;
   }
