@@ -1,6 +1,7 @@
 // Attack tables built once at start-up (step and ray tables via a 12x12
 // mailbox, between/direction/distance, the rotated sliding-attack tables,
-// knight move counts, rotation maps and masks), the per-position function
+// the rook and bishop tables with their multipliers, knight move counts,
+// rotation maps and masks), the per-position function
 // tables with the per-signature attacker functions generated from templates,
 // and the in-check test.
 #include "attacks.h"

@@ -1,5 +1,7 @@
 // Attack tables and queries: step and ray tables, between/direction/distance,
-// the rotated sliding-attack tables and the per-signature attacker functions.
+// the sliding-attack tables (indexed by multiplication, or by bit extraction
+// with TORVO_PEXT), the rotated tables they replaced (kept as the tests'
+// reference) and the per-signature attacker functions.
 //
 // Everything outside this module asks attack questions through the functions
 // below. Sliding attacks come from one table lookup per piece on the plain
