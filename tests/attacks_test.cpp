@@ -193,3 +193,136 @@ TEST(AttackQueries, InlineQueriesMatchTableQueries) {
     }
   }
 }
+
+namespace {
+
+// File and row steps of the eight direction codes (NW, NE, SW, SE, N, W, E, S).
+constexpr std::pair<int, int> kDirSteps[8] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+
+// Attacks from s along the given (file, row) steps on a bare occupancy, one
+// square at a time: the slow reference of the table lookups.
+Bitboard WalkLines(int s, Bitboard occupied, std::initializer_list<std::pair<int, int>> steps) {
+  Bitboard a = 0;
+  for (const auto& [df, dr] : steps) {
+    int f = FileOf(s) + df, r = RowOf(s) + dr;
+    while (OnBoard(f, r)) {
+      a |= SquareBB(r * 8 + f);
+      if (Has(occupied, r * 8 + f)) break;
+      f += df;
+      r += dr;
+    }
+  }
+  return a;
+}
+
+// A position holding only an occupancy, in the plain and the three rotated
+// orientations, as the man primitives would have left them.
+Position OccupancyOnly(Bitboard occupied) {
+  Position p{};
+  FillFunctionTables(p);
+  p.occupied = occupied;
+  for (Bitboard b = occupied; b;) {
+    const int s = PopLowest(b);
+    p.occupied_a1h8 |= set_mask_a1h8[s];
+    p.occupied_a8h1 |= set_mask_a8h1[s];
+    p.occupied_files |= set_mask_files[s];
+  }
+  return p;
+}
+
+// Occupancies to test the sliding lookups on: random sets of several
+// densities, the empty and the full board, and the positions of random games
+// (with the rotated occupancies the man primitives maintain).
+std::vector<Position> SlidingFixture() {
+  std::vector<Position> out;
+  out.push_back(OccupancyOnly(0));
+  out.push_back(OccupancyOnly(~Bitboard(0)));
+  uint64_t state = 0x2545F4914F6CDD1DULL;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    Bitboard occ = next();
+    for (int k = 0; k < i % 4; ++k) occ &= next();  // densities 1/2 down to 1/16
+    out.push_back(OccupancyOnly(occ));
+  }
+  for (const auto& [p, side] : RandomPositions(TestFens(), 4, 40, 4242)) out.push_back(p);
+  return out;
+}
+
+}  // namespace
+
+TEST(AttackQueries, SlidingLookupsMatchRotatedAndWalkedReferences) {
+  InitTables();
+  using Query = Bitboard (*)(const Position&, int);
+  using Walk = Bitboard (*)(const Position&, int);
+  struct Case {
+    const char* name;
+    Query fast;
+    Query rotated;  // the lookup on the rotated occupancies it replaced, or null
+    Walk walk;
+  };
+  const Case cases[] = {
+      {"rank", RankAttacks, rotated::RankAttacks,
+       [](const Position& p, int s) { return WalkLines(s, p.occupied, {{1, 0}, {-1, 0}}); }},
+      {"file", FileAttacks, rotated::FileAttacks,
+       [](const Position& p, int s) { return WalkLines(s, p.occupied, {{0, 1}, {0, -1}}); }},
+      {"a1h8", A1H8Attacks, rotated::A1H8Attacks,
+       [](const Position& p, int s) { return WalkLines(s, p.occupied, {{1, -1}, {-1, 1}}); }},
+      {"a8h1", A8H1Attacks, rotated::A8H1Attacks,
+       [](const Position& p, int s) { return WalkLines(s, p.occupied, {{1, 1}, {-1, -1}}); }},
+      {"rook", RookAttacks,
+       [](const Position& p, int s) { return rotated::RankAttacks(p, s) | rotated::FileAttacks(p, s); },
+       [](const Position& p, int s) { return WalkLines(s, p.occupied, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}}); }},
+      {"bishop", BishopAttacks,
+       [](const Position& p, int s) { return rotated::A1H8Attacks(p, s) | rotated::A8H1Attacks(p, s); },
+       [](const Position& p, int s) { return WalkLines(s, p.occupied, {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}}); }},
+      {"queen", QueenAttacks, nullptr,
+       [](const Position& p, int s) {
+         return WalkLines(s, p.occupied, {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}});
+       }},
+  };
+  const std::vector<Position> fixture = SlidingFixture();
+  ASSERT_GT(fixture.size(), 3500u);
+  for (const Position& p : fixture) {
+    for (int s = 0; s < 64; ++s) {
+      for (const Case& c : cases) {
+        const Bitboard expected = c.walk(p, s);
+        ASSERT_EQ(c.fast(p, s), expected) << c.name << " square " << s << " occupancy " << p.occupied;
+        if (c.rotated) {
+          ASSERT_EQ(c.rotated(p, s), expected) << c.name << " (rotated) square " << s;
+        }
+      }
+      ASSERT_EQ(RookAttacksOn(s, p.occupied), RookAttacks(p, s));
+      ASSERT_EQ(BishopAttacksOn(s, p.occupied), BishopAttacks(p, s));
+      for (int d = 0; d < 8; ++d) {
+        const Bitboard expected = WalkLines(s, p.occupied, {kDirSteps[d]});
+        ASSERT_EQ(RayAttacksOn(d, s, p.occupied), expected) << "direction " << d << " square " << s;
+        ASSERT_EQ(DirectRayAttacks(p, d, s), expected) << "direction " << d << " square " << s;
+        ASSERT_EQ(RayAttacks(p, d, s), expected) << "direction " << d << " square " << s;
+      }
+    }
+  }
+}
+
+TEST(AttackTables, SliderMasksAreTheInnerLines) {
+  InitTables();
+  // The relevant occupancy of a square: its lines without the square itself
+  // and without the edge squares that end each ray.
+  for (int s = 0; s < 64; ++s) {
+    Bitboard rook = 0, bishop = 0;
+    for (int d = 0; d < 8; ++d)
+      for (Bitboard r = ray[d][s]; r;) {
+        const int t = PopLowest(r);
+        if (!OnBoard(FileOf(t) + kDirSteps[d].first, RowOf(t) + kDirSteps[d].second)) continue;  // ray's end
+        (d < 4 ? bishop : rook) |= SquareBB(t);
+      }
+    EXPECT_EQ(rook_table[s].mask, rook) << s;
+    EXPECT_EQ(bishop_table[s].mask, bishop) << s;
+    EXPECT_EQ(rook_table[s].shift, uint32_t(64 - PopCount(rook))) << s;
+    EXPECT_EQ(bishop_table[s].shift, uint32_t(64 - PopCount(bishop))) << s;
+  }
+}

@@ -1,6 +1,7 @@
 // Attack tables built once at start-up (step and ray tables via a 12x12
 // mailbox, between/direction/distance, the rotated sliding-attack tables,
-// knight move counts, rotation maps and masks), the per-position function
+// the rook and bishop tables with their multipliers, knight move counts,
+// rotation maps and masks), the per-position function
 // tables with the per-signature attacker functions generated from templates,
 // and the in-check test.
 #include "attacks.h"
@@ -31,6 +32,14 @@ Bitboard rank_attacks[64][64];
 Bitboard file_attacks[64][64];
 Bitboard a1h8_attacks[64][64];
 Bitboard a8h1_attacks[64][64];
+
+Bitboard rank_line[64];
+Bitboard file_line[64];
+Bitboard a1h8_line[64];
+Bitboard a8h1_line[64];
+
+SliderEntry rook_table[64];
+SliderEntry bishop_table[64];
 
 // Bit of each square in the rotated occupancies: in every rotated byte the
 // six inner squares of the line take bits 0..5 in line order.
@@ -204,6 +213,127 @@ void BuildDistance() {
       }
 }
 
+// Multipliers of the sliding-attack index, one per square (a8 first), each
+// mapping every subset of the square's relevant occupancy to an index of
+// popcount(mask) bits without two different attack sets sharing one.
+// clang-format off
+constexpr Bitboard kRookMagic[64] = {
+    0x1080004008801020ULL,    0x0840092002C03000ULL,    0x1900200010400900ULL,    0x0880100008000480ULL,
+    0x4200100420080200ULL,    0x8100020100080400ULL,    0x0200040110886200ULL,    0x0200008040220411ULL,
+    0x0404800084400220ULL,    0x0000401000402000ULL,    0x0086001081220440ULL,    0x0408800800100280ULL,
+    0x000A001201040820ULL,    0x8848800200840080ULL,    0x4001000100040200ULL,    0x0442000102105084ULL,
+    0x9080010020804100ULL,    0x0040404000201009ULL,    0x0000808010002009ULL,    0x2200090021D00100ULL,
+    0x0008008008040080ULL,    0x0004004002010040ULL,    0x0011040008015042ULL,    0x00000A0001768104ULL,
+    0x0000800080204009ULL,    0x2010004140002001ULL,    0x9800200280100080ULL,    0x1000100080080080ULL,
+    0x0442000A00049020ULL,    0x2100040080020080ULL,    0x0800120400900148ULL,    0x0010040A00128541ULL,
+    0x2800804000800030ULL,    0x1010002000400041ULL,    0x4000200011004100ULL,    0x0610008410800800ULL,
+    0x0400802402800800ULL,    0xC100020080800400ULL,    0x0002000802000401ULL,    0x0182085882000401ULL,
+    0x0220204000808000ULL,    0x2860100040024022ULL,    0x0001002004110040ULL,    0x99101042000A0020ULL,
+    0x0004080004008080ULL,    0x0010040002008080ULL,    0x2012004881020004ULL,    0x8300842444820011ULL,
+    0x0088403882010200ULL,    0x0820400080210100ULL,    0x0110910040A00300ULL,    0x0801100280080480ULL,
+    0x0242009008200600ULL,    0x1002000489500200ULL,    0x0040800200010080ULL,    0x0091800041000080ULL,
+    0x0000209300488001ULL,    0x04C1002414824001ULL,    0x020020000B001041ULL,    0x7000100004200901ULL,
+    0x8002002004100802ULL,    0x30010002084C0007ULL,    0x0888221800813004ULL,    0x4000002840840112ULL,
+};
+constexpr Bitboard kBishopMagic[64] = {
+    0xA010041108003100ULL,    0x006082020A002900ULL,    0x6810010619200000ULL,    0x08281A0520000408ULL,
+    0x0001104001000400ULL,    0x0018901008048400ULL,    0x00040A0210245280ULL,    0x000200210808A402ULL,
+    0x9140048410821200ULL,    0x0800091010820041ULL,    0x20504804832202C0ULL,    0x0100091401081000ULL,
+    0x8021011140000012ULL,    0x0810020804450400ULL,    0x208B0542109008A2ULL,    0x0080084A08040204ULL,
+    0x0040E2A80811244CULL,    0x2505022008008108ULL,    0x0430220100420040ULL,    0x010A040420220040ULL,
+    0x1105000290400000ULL,    0x0093001200822120ULL,    0x4000A62048043004ULL,    0x280120048A015004ULL,
+    0x006090002A020814ULL,    0x44042000240800D0ULL,    0x01102800040A4400ULL,    0x1004080080220040ULL,
+    0x0001001011004024ULL,    0x0010044000805040ULL,    0x0914041200820100ULL,    0x0004821012821480ULL,
+    0x0024040500C05021ULL,    0x0088611002080200ULL,    0x0116080A00040020ULL,    0x4000020080080080ULL,
+    0x2450450140840040ULL,    0x0000880201484100ULL,    0x0222020404020092ULL,    0x8081110600002E00ULL,
+    0x2842101105000801ULL,    0x1100809008001025ULL,    0x00020202221C0400ULL,    0x0422014022009020ULL,
+    0x0210046102100C00ULL,    0xC004008082029102ULL,    0x00AA461801101200ULL,    0x0404080080201108ULL,
+    0x020542108C205002ULL,    0x0410544804100100ULL,    0x0040910841100000ULL,    0x0400200042021100ULL,
+    0x00004204850400C0ULL,    0x0200100410A42102ULL,    0x1040020801210102ULL,    0x0805040410420000ULL,
+    0x2884804130100200ULL,    0x800C262201242000ULL,    0x1058000194108800ULL,    0x0014221054420204ULL,
+    0x0104000012A02200ULL,    0x0200881003300100ULL,    0x0140400202840100ULL,    0x0402020801010201ULL,
+};
+// clang-format on
+
+// Rook relevant bits are at most 12 per square, bishop at most 9; the sum of
+// 2^bits over the squares sizes the shared storage.
+constexpr int kRookSlots = 102400;
+constexpr int kBishopSlots = 5248;
+Bitboard slider_storage[kRookSlots + kBishopSlots];
+
+// Attacks along the given directions from sq, each up to and including the
+// first occupied square: the slow reference the tables are filled from.
+Bitboard WalkRays(int sq, Bitboard occupied, const int (&dirs)[4]) {
+  Bitboard a = 0;
+  for (int d : dirs) {
+    for (Bitboard r = ray[d][sq]; r;) {
+      const int t = kDirStep[d] > 0 ? LowestSquare(r) : HighestSquare(r);
+      a |= SquareBB(t);
+      if (Has(occupied, t)) break;
+      r &= ~SquareBB(t);
+    }
+  }
+  return a;
+}
+
+// A ray without its last square (the edge square, whose occupancy never
+// changes the attack set).
+Bitboard WithoutEdge(int d, int sq) {
+  const Bitboard r = ray[d][sq];
+  if (!r) return 0;
+  return r & ~SquareBB(kDirStep[d] > 0 ? HighestSquare(r) : LowestSquare(r));
+}
+
+// Fills one piece's table: every subset of every square's mask (enumerated
+// by the carry-rippler step) gets its walked attack set. A slot claimed by
+// two different sets means a bad multiplier, which is fatal.
+Bitboard* BuildSliderTable(SliderEntry (&table)[64], const Bitboard (&magics)[64], const int (&dirs)[4],
+                           Bitboard* next) {
+  for (int sq = 0; sq < 64; ++sq) {
+    SliderEntry& e = table[sq];
+    e.mask = 0;
+    for (int d : dirs) e.mask |= WithoutEdge(d, sq);
+    e.magic = magics[sq];
+    const int bits = PopCount(e.mask);
+    e.shift = uint32_t(64 - bits);
+    e.attacks = next;
+    const size_t size = size_t(1) << bits;
+    for (size_t i = 0; i < size; ++i) next[i] = 0;
+    Bitboard subset = 0;
+    do {
+      const Bitboard attacks = WalkRays(sq, subset, dirs);
+      Bitboard& slot = next[SliderIndex(e, subset)];
+      if (slot != 0 && slot != attacks) {
+        Print("\nERROR- The sliding-attack table did not initialize correctly.");
+        Print("\nExiting...");
+        std::exit(1);
+      }
+      slot = attacks;
+      subset = (subset - e.mask) & e.mask;
+    } while (subset);
+    next += size;
+  }
+  return next;
+}
+
+void BuildSliderTables() {
+  static constexpr int kRookDirs[4] = {4, 5, 6, 7};
+  static constexpr int kBishopDirs[4] = {0, 1, 2, 3};
+  for (int sq = 0; sq < 64; ++sq) {
+    rank_line[sq] = ray[5][sq] | ray[6][sq];
+    file_line[sq] = ray[4][sq] | ray[7][sq];
+    a1h8_line[sq] = ray[1][sq] | ray[2][sq];
+    a8h1_line[sq] = ray[0][sq] | ray[3][sq];
+  }
+  Bitboard* next = BuildSliderTable(rook_table, kRookMagic, kRookDirs, slider_storage);
+  next = BuildSliderTable(bishop_table, kBishopMagic, kBishopDirs, next);
+  if (next != slider_storage + kRookSlots + kBishopSlots) {
+    Print("\nERROR- The sliding-attack table has the wrong size.");
+    Print("\nExiting...");
+    std::exit(1);
+  }
+}
+
 // ---- Functions reached through the Position's tables ----
 
 Bitboard NoAttacks(const Position&, int) { return 0; }
@@ -219,10 +349,7 @@ Bitboard PawnAttackFn(const Position&, int s) {
 
 template <int D>
 Bitboard RayFn(const Position& p, int s) {
-  if constexpr (D == 0 || D == 3) return A8H1Attacks(p, s) & ray[D][s];
-  if constexpr (D == 1 || D == 2) return A1H8Attacks(p, s) & ray[D][s];
-  if constexpr (D == 4 || D == 7) return FileAttacks(p, s) & ray[D][s];
-  return RankAttacks(p, s) & ray[D][s];
+  return RayAttacksOn(D, s, p.occupied);
 }
 
 // Men of colour C attacking s; only the types in signature Sig are looked at.
@@ -286,6 +413,7 @@ void InitAttackTables() {
   BuildMasks();
   BuildBetween();
   BuildRotatedTables();
+  BuildSliderTables();
   BuildDistance();
   BuildDirection();
 }

@@ -1,11 +1,22 @@
 // Attack tables and queries: step and ray tables, between/direction/distance,
-// the rotated sliding-attack tables and the per-signature attacker functions.
+// the sliding-attack tables (indexed by multiplication, or by bit extraction
+// with TORVO_PEXT), the rotated tables they replaced (kept as the tests'
+// reference) and the per-signature attacker functions.
 //
 // Everything outside this module asks attack questions through the functions
-// below; the rotated occupancies of the Position stay an internal detail here
-// and in the man primitives of makemove.
+// below. Sliding attacks come from one table lookup per piece on the plain
+// occupancy; the rotated occupancies of the Position are still kept by the
+// man primitives of makemove but no query reads them.
 #pragma once
 
+#if defined(TORVO_PEXT)
+#if !defined(__BMI2__)
+#error "TORVO_PEXT needs a target with the BMI2 instructions"
+#endif
+#include <immintrin.h>
+#endif
+
+#include "bitboard.h"
 #include "position.h"
 #include "types.h"
 
@@ -32,18 +43,79 @@ extern const uint8_t rot_files[64];
 extern Bitboard set_mask[64], set_mask_a1h8[64], set_mask_a8h1[64], set_mask_files[64];
 extern Bitboard clear_mask[64], clear_mask_a1h8[64], clear_mask_a8h1[64], clear_mask_files[64];
 
-// Rotated attack tables [square][6-bit inner occupancy].
+// Rotated attack tables [square][6-bit inner occupancy]. The queries below
+// no longer read them; they stay as the reference the sliding lookups are
+// tested against (see the rotated namespace).
 extern Bitboard rank_attacks[64][64];
 extern Bitboard file_attacks[64][64];
 extern Bitboard a1h8_attacks[64][64];
 extern Bitboard a8h1_attacks[64][64];
+
+// The full line through each square (the square itself excluded): rank, file
+// and the two diagonals.
+extern Bitboard rank_line[64];
+extern Bitboard file_line[64];
+extern Bitboard a1h8_line[64];
+extern Bitboard a8h1_line[64];
+
+// One square's entry of a sliding-attack table: the relevant occupancy (the
+// lines without their edge squares), the multiplier that maps each subset of
+// it to a distinct index, the index's shift and the square's attack sets.
+struct SliderEntry {
+  const Bitboard* attacks;
+  Bitboard mask;
+  Bitboard magic;
+  uint32_t shift;
+};
+extern SliderEntry rook_table[64];
+extern SliderEntry bishop_table[64];
 
 void InitAttackTables();
 
 // Fills attack_fn, ray_fn, attackers_fn, is_attacked_fn and bb_index.
 void FillFunctionTables(Position& p);
 
+// Index of an occupancy in a square's attack sets. With TORVO_PEXT the
+// relevant bits are gathered by one bit-extract instruction; otherwise the
+// multiply-and-shift gathers them into a collision-free index (the
+// multipliers were found by a random search and are checked when the tables
+// are built).
+inline uint32_t SliderIndex(const SliderEntry& e, Bitboard occupied) {
+#if defined(TORVO_PEXT)
+  return uint32_t(_pext_u64(occupied, e.mask));
+#else
+  return uint32_t(((occupied & e.mask) * e.magic) >> e.shift);
+#endif
+}
+
+// Sliding attacks from s on an arbitrary occupancy.
+inline Bitboard RookAttacksOn(int s, Bitboard occupied) {
+  const SliderEntry& e = rook_table[s];
+  return e.attacks[SliderIndex(e, occupied)];
+}
+inline Bitboard BishopAttacksOn(int s, Bitboard occupied) {
+  const SliderEntry& e = bishop_table[s];
+  return e.attacks[SliderIndex(e, occupied)];
+}
+
+// Attacks from s in direction d up to the first man of `occupied`: the ray
+// is cut behind its nearest blocker, which is the lowest square for the
+// directions that step to higher squares and the highest otherwise.
+inline Bitboard RayAttacksOn(int d, int s, Bitboard occupied) {
+  const Bitboard r = ray[d][s];
+  const Bitboard blockers = r & occupied;
+  if (!blockers) return r;
+  return r ^ ray[d][kDirStep[d] > 0 ? LowestSquare(blockers) : HighestSquare(blockers)];
+}
+
 // Sliding attacks from s on the position's current occupancy.
+inline Bitboard RankAttacks(const Position& p, int s) { return RookAttacksOn(s, p.occupied) & rank_line[s]; }
+inline Bitboard FileAttacks(const Position& p, int s) { return RookAttacksOn(s, p.occupied) & file_line[s]; }
+inline Bitboard A1H8Attacks(const Position& p, int s) { return BishopAttacksOn(s, p.occupied) & a1h8_line[s]; }
+inline Bitboard A8H1Attacks(const Position& p, int s) { return BishopAttacksOn(s, p.occupied) & a8h1_line[s]; }
+
+// The rotated lookups the queries above replaced, kept for the tests.
+namespace rotated {
 inline Bitboard RankAttacks(const Position& p, int s) {
   return rank_attacks[s][(p.occupied >> (8 * RowOf(s) + 1)) & 63];
 }
@@ -56,8 +128,10 @@ inline Bitboard A1H8Attacks(const Position& p, int s) {
 inline Bitboard A8H1Attacks(const Position& p, int s) {
   return a8h1_attacks[s][(p.occupied_a8h1 >> (8 * ((RowOf(s) - FileOf(s)) & 7))) & 63];
 }
-inline Bitboard RookAttacks(const Position& p, int s) { return RankAttacks(p, s) | FileAttacks(p, s); }
-inline Bitboard BishopAttacks(const Position& p, int s) { return A1H8Attacks(p, s) | A8H1Attacks(p, s); }
+}  // namespace rotated
+
+inline Bitboard RookAttacks(const Position& p, int s) { return RookAttacksOn(s, p.occupied); }
+inline Bitboard BishopAttacks(const Position& p, int s) { return BishopAttacksOn(s, p.occupied); }
 inline Bitboard QueenAttacks(const Position& p, int s) { return RookAttacks(p, s) | BishopAttacks(p, s); }
 
 inline Bitboard AttackSet(const Position& p, Color c, PieceType t, int s) {
@@ -83,21 +157,7 @@ inline Bitboard AttackersOfBoth(const Position& p, int s) {
 }
 // The attacks from s in direction d up to the first man: the same set as
 // RayAttacks(p, d, s), computed inline instead of through the function table.
-inline Bitboard DirectRayAttacks(const Position& p, int d, int s) {
-  switch (d) {
-    case 0:
-    case 3:
-      return A8H1Attacks(p, s) & ray[d][s];
-    case 1:
-    case 2:
-      return A1H8Attacks(p, s) & ray[d][s];
-    case 4:
-    case 7:
-      return FileAttacks(p, s) & ray[d][s];
-    default:
-      return RankAttacks(p, s) & ray[d][s];
-  }
-}
+inline Bitboard DirectRayAttacks(const Position& p, int d, int s) { return RayAttacksOn(d, s, p.occupied); }
 inline bool IsAttacked(const Position& p, Color c, int s) {
   return p.is_attacked_fn[p.present[c] + 32 * c](p, s);
 }

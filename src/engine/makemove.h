@@ -19,9 +19,11 @@
 #include "position.h"
 #include "types.h"
 
-void AddMan(Position& p, Color c, PieceType t, int sq);
-void RemoveMan(Position& p, Color c, int sq);
-void MoveMan(Position& p, Color c, int from, int to);
+// The man primitives for a runtime colour (defined below; inline because the
+// evaluation moves men on its scratch position in its inner loops).
+inline void AddMan(Position& p, Color c, PieceType t, int sq);
+inline void RemoveMan(Position& p, Color c, int sq);
+inline void MoveMan(Position& p, Color c, int from, int to);
 
 void Make(Position& p, int ply, Move m);
 void Unmake(Position& p, int ply, Move m);
@@ -173,6 +175,29 @@ template <Color C>
   ToggleTypeBitboards<C>(p, t, b);
   p.board[to] = uint32_t(t) + 8u * C;  // the man of type t stands on from
   p.board[from] = EMPTY;
+}
+
+inline void AddMan(Position& p, Color c, PieceType t, int sq) {
+  if (c == WHITE)
+    AddManT<WHITE>(p, t, sq);
+  else
+    AddManT<BLACK>(p, t, sq);
+}
+
+inline void RemoveMan(Position& p, Color c, int sq) {
+  const int t = int(p.board[sq] & 7);
+  if (c == WHITE)
+    RemoveManT<WHITE>(p, t, sq);
+  else
+    RemoveManT<BLACK>(p, t, sq);
+}
+
+inline void MoveMan(Position& p, Color c, int from, int to) {
+  const int t = int(p.board[from] & 7);
+  if (c == WHITE)
+    MoveManT<WHITE>(p, t, from, to);
+  else
+    MoveManT<BLACK>(p, t, from, to);
 }
 
 namespace man_detail {

@@ -7,6 +7,7 @@
 
 #include "attacks.h"
 #include "bitboard.h"
+#include "legality.h"
 #include "makemove.h"
 #include "move.h"
 
@@ -387,6 +388,41 @@ int FilterLegal(Position& p, int ply, Move* list, int n) {
   return kept;
 }
 
+// FilterLegal for a side not in check: the same moves kept in the same
+// order, decided by the pin test instead of making each move.
+template <Color C>
+int FilterLegalOutOfCheck(Position& p, int ply, Move* list, int n) {
+  const Bitboard pinned = PinnedMenT<C>(p);
+  int kept = 0;
+  for (int i = 0; i < n; ++i)
+    if (IsLegalOutOfCheckT<C>(p, ply, list[i], pinned)) list[kept++] = list[i];
+  return kept;
+}
+
+// FilterLegal for the check evasions generated below. Apart from king moves
+// and en passant they all take the one checker or step between it and the
+// king, so only a pinned man makes them illegal: a pin line and the check
+// line meet only on the king's square, so a pinned man can do neither
+// without leaving its line.
+template <Color C>
+int FilterLegalEvasions(Position& p, int ply, Move* list, int n) {
+  const Bitboard pinned = PinnedMenT<C>(p);
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    const Move m = list[i];
+    const MoveType type = TypeOf(m);
+    bool legal;
+    if (PieceOf(m) == KING && (type == NORMAL || type == CAPTURE))
+      legal = KingStepIsSafeT<C>(p, FromSq(m), ToSq(m));
+    else if (type == ENPASSANT)
+      legal = MakesNoCheckT<C>(p, ply, m);
+    else
+      legal = !Has(pinned, FromSq(m));
+    if (legal) list[kept++] = m;
+  }
+  return kept;
+}
+
 }  // namespace
 
 template <Color C>
@@ -399,7 +435,7 @@ EvasionResult GenerateEvasions(Position& p, int ply, Move* list) {
     // Not in check: no evasion to compute, so hand back every legal move
     // rather than an empty list that would read as mate.
     const int n = GenerateAll<C>(p, ply, list);
-    return {FilterLegal<C>(p, ply, list, n), 0};
+    return {FilterLegalOutOfCheck<C>(p, ply, list, n), 0};
   }
   Move* out = list;
   const Bitboard empty = ~p.occupied;
@@ -458,7 +494,11 @@ EvasionResult GenerateEvasions(Position& p, int ply, Move* list) {
     b = king_attacks[ksq] & empty;
     while (b) *out++ = Mk<C>(NORMAL, PopLowest(b), ksq, KING, 0);
   }
-  return {FilterLegal<C>(p, ply, list, int(out - list)), double_check};
+  // A king "giving check" (only in a malformed start position) breaks the
+  // reasoning of the fast filter: such lists are made and tested.
+  const int n = int(out - list);
+  if (checkers & p.piece_bb[KING][O]) return {FilterLegal<C>(p, ply, list, n), double_check};
+  return {FilterLegalEvasions<C>(p, ply, list, n), double_check};
 }
 
 template <Color C>
@@ -485,10 +525,19 @@ int GenerateDirectChecks(const Position& p, int, Move* list) {
   const Bitboard empty = ~p.occupied;
   Move* out = list;
   Bitboard men = p.officers_bb[C];
+  if (!men) return 0;
+  // The checking squares of each type, looked up once rather than per man
+  // (indexed by type; the queen's are the rook's and the bishop's together).
+  Bitboard checking[KNIGHT + 1];
+  checking[ROOK] = RookAttacks(p, enemy_king) & empty;
+  checking[BISHOP] = BishopAttacks(p, enemy_king) & empty;
+  checking[QUEEN] = checking[ROOK] | checking[BISHOP];
+  checking[KNIGHT] = knight_attacks[enemy_king] & empty;
+  checking[KING] = 0;  // a king is no officer
   while (men) {
     const int from = PopLowest(men);
     const int t = int(p.board[from] & 7);
-    Bitboard b = OfficerAttacks(p, t, enemy_king) & OfficerAttacks(p, t, from) & empty;
+    Bitboard b = checking[t] & OfficerAttacks(p, t, from);
     while (b) *out++ = Mk<C>(NORMAL, PopLowest(b), from, t, 0);
   }
   return int(out - list);

@@ -5,10 +5,14 @@
 
 #include <cinttypes>
 #include <cstdarg>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "../console/output.h"
 #include "attacks.h"
 #include "clock.h"
+#include "legality.h"
 #include "makemove.h"
 #include "move.h"
 #include "movegen.h"
@@ -38,6 +42,70 @@ int PartialCount(const Position& p, int ply, Move* list) {
   return n;
 }
 
+// Adds the legal moves of list[0, n) to counts by move type, for a side not
+// in check. Moves neither from the king's square nor from a pinned man's,
+// and not en passant, are legal without further test; `careful` holds those
+// two kinds of from-square.
+//
+// The per-type tallies live in 8-bit fields of one register, so that
+// consecutive moves of one type do not wait on each other's store to the
+// same array slot; a batch of at most 255 moves cannot overflow a field.
+template <Color C>
+void CountLegalScalar(Position& p, int ply, const Move* list, int n, Bitboard pinned, Bitboard careful,
+                      uint64_t (&counts)[8]) {
+  for (int first = 0; first < n; first += 255) {
+    const int last = n - first > 255 ? first + 255 : n;
+    uint64_t packed = 0;
+    for (int i = first; i < last; ++i) {
+      const Move m = list[i];
+      const bool plain = !Has(careful, FromSq(m)) && TypeOf(m) != ENPASSANT;
+      if (plain || IsLegalOutOfCheckT<C>(p, ply, m, pinned)) packed += uint64_t(1) << (8 * TypeOf(m));
+    }
+    for (int type = 0; type < 8; ++type) counts[type] += (packed >> (8 * type)) & 0xFF;
+  }
+}
+
+#if defined(__AVX2__)
+// Eight moves at a time: each lane reads its from-square's bit of `careful`
+// and its type; the plain lanes are counted per type by a compare, a lane
+// mask and a population count, and the other lanes get the full test.
+template <Color C>
+void CountLegalOutOfCheck(Position& p, int ply, const Move* list, int n, Bitboard pinned,
+                          uint64_t (&counts)[8]) {
+  const Bitboard careful = pinned | SquareBB(p.king_sq[C]);
+  const __m256i careful_lo = _mm256_set1_epi32(int(uint32_t(careful)));
+  const __m256i careful_hi = _mm256_set1_epi32(int(uint32_t(careful >> 32)));
+  const __m256i k31 = _mm256_set1_epi32(31), k63 = _mm256_set1_epi32(63), k7 = _mm256_set1_epi32(7);
+  const __m256i k1 = _mm256_set1_epi32(1), kEp = _mm256_set1_epi32(ENPASSANT);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i moves = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(list + i));
+    const __m256i from = _mm256_and_si256(_mm256_srli_epi32(moves, 9), k63);
+    const __m256i half = _mm256_blendv_epi8(careful_lo, careful_hi, _mm256_cmpgt_epi32(from, k31));
+    const __m256i bit = _mm256_and_si256(_mm256_srlv_epi32(half, _mm256_and_si256(from, k31)), k1);
+    const __m256i type = _mm256_and_si256(moves, k7);
+    const __m256i special = _mm256_or_si256(_mm256_cmpeq_epi32(bit, k1), _mm256_cmpeq_epi32(type, kEp));
+    // Special lanes become all ones, which matches no type.
+    const __m256i plain_type = _mm256_or_si256(type, special);
+    for (int t = 0; t < 8; ++t) {
+      const __m256i is_t = _mm256_cmpeq_epi32(plain_type, _mm256_set1_epi32(t));
+      counts[t] += uint64_t(PopCount(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(is_t)))));
+    }
+    for (uint32_t rest = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(special))); rest; rest &= rest - 1) {
+      const Move m = list[i + LowestSquare(rest)];
+      if (IsLegalOutOfCheckT<C>(p, ply, m, pinned)) ++counts[TypeOf(m)];
+    }
+  }
+  CountLegalScalar<C>(p, ply, list + i, n - i, pinned, careful, counts);
+}
+#else
+template <Color C>
+void CountLegalOutOfCheck(Position& p, int ply, const Move* list, int n, Bitboard pinned,
+                          uint64_t (&counts)[8]) {
+  CountLegalScalar<C>(p, ply, list, n, pinned, pinned | SquareBB(p.king_sq[C]), counts);
+}
+#endif
+
 template <Color C>
 void PerftT(Position& p, int ply, int k) {
   if (ply >= perft_depth) return;
@@ -53,16 +121,34 @@ void PerftT(Position& p, int ply, int k) {
   // alias the position and force the compiler to reload it.
   uint64_t counts[8] = {};
   const bool leaf = ply + 1 >= perft_depth;
-  for (int i = 0; i < n; ++i) {
-    const Move m = list[i];
-    MakeT<C>(p, ply, m);
-    if (InCheckT<C>(p)) {
+  if (InCheckT<C>(p)) {
+    for (int i = 0; i < n; ++i) {
+      const Move m = list[i];
+      MakeT<C>(p, ply, m);
+      if (InCheckT<C>(p)) {
+        UnmakeT<C>(p, ply, m);
+        continue;
+      }
+      if (!leaf) PerftT<Opponent(C)>(p, ply + 1, k + n);
       UnmakeT<C>(p, ply, m);
-      continue;
+      ++counts[TypeOf(m)];
     }
-    if (!leaf) PerftT<Opponent(C)>(p, ply + 1, k + n);
-    UnmakeT<C>(p, ply, m);
-    ++counts[TypeOf(m)];
+  } else {
+    // Out of check the legality test needs no make, so the last ply only
+    // counts its moves.
+    const Bitboard pinned = PinnedMenT<C>(p);
+    if (leaf) {
+      CountLegalOutOfCheck<C>(p, ply, list, n, pinned, counts);
+    } else {
+      for (int i = 0; i < n; ++i) {
+        const Move m = list[i];
+        if (!IsLegalOutOfCheckT<C>(p, ply, m, pinned)) continue;
+        ++counts[TypeOf(m)];
+        MakeT<C>(p, ply, m);
+        PerftT<Opponent(C)>(p, ply + 1, k + n);
+        UnmakeT<C>(p, ply, m);
+      }
+    }
   }
   for (int type = 0; type < 8; ++type) perft_counts[C][ply][kPerftSlotOfType[type]] += counts[type];
 }
