@@ -1,6 +1,7 @@
 # Two entry points: `make run` builds the optimised engine and starts it at
-# the console; `make test` builds and runs every test, including a sanitizer
-# build. Both first install missing Debian packages. `make fuzz` builds the
+# the console; `make test` builds and runs every test, in the optimised
+# build, the address+undefined sanitizer build and (the thread tests only) a
+# ThreadSanitizer build. Both first install missing Debian packages. `make fuzz` builds the
 # fuzz targets with clang and runs each for FUZZ_SECONDS (FUZZ_JOBS at once).
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
