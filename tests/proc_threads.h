@@ -4,8 +4,10 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace proc_threads {
 
@@ -23,6 +25,14 @@ inline int Named(int pid, const std::string& name) {
     closedir(d);
   }
   return n;
+}
+
+// Named(pid, name) once it reaches `expected` or two seconds have passed:
+// threads name themselves as they begin, a little after they are started.
+inline int NamedOnceStarted(int pid, const std::string& name, int expected) {
+  for (int i = 0; i < 200 && Named(pid, name) < expected; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return Named(pid, name);
 }
 
 }  // namespace proc_threads

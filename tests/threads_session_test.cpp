@@ -30,13 +30,6 @@ std::optional<std::string> LineStarting(e2e::Session& s, const std::string& pref
   }
 }
 
-// The helpers start with the search and name themselves as they begin.
-int HelpersOnceStarted(int pid, int expected) {
-  for (int i = 0; i < 200 && proc_threads::Named(pid, kHelperThreadName) < expected; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return proc_threads::Named(pid, kHelperThreadName);
-}
-
 TEST(XboardThreads, CoresSearchesInParallelAndEveryEndStopsTheHelpers) {
   e2e::Options o;
   o.args = {"-xboard"};
@@ -46,7 +39,7 @@ TEST(XboardThreads, CoresSearchesInParallelAndEveryEndStopsTheHelpers) {
   const int helpers = std::min<int>(4, int(std::thread::hardware_concurrency())) - 1;
   s.Send("cores 4\nnew\npost\nanalyze\n");
   ASSERT_TRUE(LineStarting(s, "5 "));
-  EXPECT_EQ(HelpersOnceStarted(s.Pid(), helpers), helpers);
+  EXPECT_EQ(proc_threads::NamedOnceStarted(s.Pid(), kHelperThreadName, helpers), helpers);
   s.Send("exit\nping 1\n");
   ASSERT_TRUE(LineStarting(s, "pong 1"));
   EXPECT_EQ(proc_threads::Named(s.Pid(), kHelperThreadName), 0);

@@ -347,9 +347,7 @@ TEST(UciProtocol, ThreadsSearchInParallelAndEveryEndStopsThem) {
     const bool ponder = Contains(go, "ponder");
     e.Send(std::string("position startpos moves e2e4 e7e5\n") + go + "\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    for (int i = 0; i < 200 && proc_threads::Named(pid, kHelperThreadName) < helpers; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(proc_threads::Named(pid, kHelperThreadName), helpers) << go;
+    EXPECT_EQ(proc_threads::NamedOnceStarted(pid, kHelperThreadName, helpers), helpers) << go;
     EXPECT_FALSE(e.Go(ponder ? "ponderhit" : "stop", 10000).empty()) << go;
     EXPECT_EQ(proc_threads::Named(pid, kHelperThreadName), 0) << go;
   }
