@@ -126,6 +126,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
   for (int i = 0; i < count; ++i) {
     const Move m = list[i];
     const bool generated = i >= front;
+    PrefetchNextSibling(th, p, ply, list, i, count);
     // 11.1 Generated duplicates of front moves, and losing captures.
     if (generated) {
       bool duplicate = false;

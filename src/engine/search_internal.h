@@ -95,11 +95,25 @@ inline SavedKeys ApplyMoveKeys(SearchThread& th, const Position& p, int ply, Mov
   return saved;
 }
 
+// Starts loading the cache line at `address`. GCC counts __builtin_prefetch
+// as free of side effects, so a function whose only work is prefetching is
+// taken for one that does nothing, and its calls can be deleted before they
+// are inlined (GCC 12 deleted every prefetch of this file that way). On
+// x86-64 the instruction is written as a volatile asm statement, which the
+// compiler must keep.
+inline void PrefetchLine(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
+#else
+  __builtin_prefetch(address);
+#endif
+}
+
 // Starts loading the table buckets of the position just entered, so that the
 // child's probes find them in the cache.
 inline void PrefetchBuckets(const SearchThread& th, HashKey key) {
-  __builtin_prefetch(engine.tt->entries + (uint32_t(key) & engine.tt->mask));
-  __builtin_prefetch(th.eval_hash->entries + (uint32_t(key) & th.eval_hash->mask));
+  PrefetchLine(engine.tt->entries + (uint32_t(key) & engine.tt->mask));
+  PrefetchLine(th.eval_hash->entries + (uint32_t(key) & th.eval_hash->mask));
 }
 
 // The child's table buckets are wanted right after the move is made, and a
@@ -109,6 +123,15 @@ inline void PrefetchBuckets(const SearchThread& th, HashKey key) {
 // when the guess was right.
 inline void PrefetchBeforeMake(const SearchThread& th, const Position& p, int ply, Move m) {
   PrefetchBuckets(th, GuessKeyAfter(p, ply, th.key, m));
+}
+
+// Most quiescence children are leaves that return within a few hundred
+// nanoseconds, less than a load from memory takes. So while one child is
+// searched, the table buckets of the next sibling start loading: when its
+// turn comes they are in the cache.
+inline void PrefetchNextSibling(const SearchThread& th, const Position& p, int ply, const Move* list, int i,
+                                int count) {
+  if (i + 1 < count) PrefetchBeforeMake(th, p, ply, list[i + 1]);
 }
 
 // Test builds: the incremental keys must equal the keys computed from scratch.
