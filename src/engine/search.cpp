@@ -188,6 +188,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       const Move m = th.move_stack[i];
       // 10.1 Hash move and killers are not searched twice.
       if (skip_tried && picker.Tried(m)) continue;
+      PrefetchNextSibling(th, p, ply, th.move_stack, i, batch.last);
       // 10.2 Make; drop moves that leave the king attacked.
       PrefetchBeforeMake(th, p, ply, m);
       MakeT<C>(p, ply, m);

@@ -125,10 +125,10 @@ inline void PrefetchBeforeMake(const SearchThread& th, const Position& p, int pl
   PrefetchBuckets(th, GuessKeyAfter(p, ply, th.key, m));
 }
 
-// Most quiescence children are leaves that return within a few hundred
-// nanoseconds, less than a load from memory takes. So while one child is
-// searched, the table buckets of the next sibling start loading: when its
-// turn comes they are in the cache.
+// Most children near the leaves return within a few hundred nanoseconds,
+// less than a load from memory takes. So while one child is searched, the
+// table buckets of the next sibling start loading: when its turn comes they
+// are in the cache.
 inline void PrefetchNextSibling(const SearchThread& th, const Position& p, int ply, const Move* list, int i,
                                 int count) {
   if (i + 1 < count) PrefetchBeforeMake(th, p, ply, list[i + 1]);
