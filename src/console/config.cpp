@@ -18,6 +18,7 @@
 #include "numbers.h"
 #include "output.h"
 #include "settings.h"
+#include "thread_commands.h"
 
 namespace {
 
@@ -63,16 +64,6 @@ std::optional<uint8_t> ReadTableExponent(const std::string& value, uint32_t entr
   std::optional<int> exponent = SizeToExponent(*bytes, entry_size);
   if (!exponent) return std::nullopt;
   return uint8_t(std::max(*exponent, minimum));
-}
-
-// A thread count from 1 to the machine's cores; anything else is ignored.
-std::optional<int> ReadThreadCount(const std::string& value) {
-  if (value.empty() || value.size() > 6 ||
-      !std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-    return std::nullopt;
-  const int n = std::stoi(value);
-  if (n < 1 || n > MaxSearchThreads()) return std::nullopt;
-  return n;
 }
 
 }  // namespace
@@ -153,7 +144,9 @@ void ReadConfigFile(const char* path) {
       if (auto e = ReadTableExponent(value, 16, 16)) engine.tt_exponent = *e;
     } else if (key == "threads") {
       if (!has_value) continue;
-      if (auto n = ReadThreadCount(value)) SetSearchThreads(*n);
+      // From 1 to the machine's cores; anything else is ignored.
+      const std::optional<long> n = ReadThreadCount(value.c_str());
+      if (n && *n >= 1 && *n <= MaxSearchThreads()) SetSearchThreads(int(*n));
     } else if (key == "pawn-hash") {
       if (!has_value) continue;
       if (auto e = ReadTableExponent(value, 64, 8)) engine.pawn_exponent = *e;

@@ -1,38 +1,28 @@
 // The commands that set the number of search threads: `threads N` at the
 // console (with its errors) and the Xboard protocol's `cores N`, which asks
-// for at most N and is quietly held to what the machine has.
+// for at most N and is quietly held to what the machine has; the reader of
+// a thread count they share with the configuration file.
 #include "thread_commands.h"
 
-#include <optional>
-#include <string>
+#include <algorithm>
 
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/search_threads.h"
+#include "numbers.h"
 #include "output.h"
 
-namespace {
-
-// A whole number in decimal, or nothing.
-std::optional<long> ReadCount(const char* text) {
-  if (text == nullptr || *text == '\0') return std::nullopt;
-  long n = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9') return std::nullopt;
-    n = n * 10 + (*c - '0');
-    if (n > 1000000) return std::nullopt;
-  }
-  return n;
+std::optional<long> ReadThreadCount(const char* text) {
+  if (text == nullptr || *text < '0' || *text > '9') return std::nullopt;
+  return ReadWholeNumber(text);
 }
-
-}  // namespace
 
 int ThreadsCommand(int argc, char** argv) {
   if (argc < 2) {
     Print("\nSearch threads: %d (at most %d on this machine)\n", engine.threads, MaxSearchThreads());
     return ST_READY;
   }
-  const std::optional<long> n = argc == 2 ? ReadCount(argv[1]) : std::nullopt;
+  const std::optional<long> n = argc == 2 ? ReadThreadCount(argv[1]) : std::nullopt;
   if (!n || *n < 1 || *n > MaxSearchThreads()) {
     Print("\nERROR- The number of threads must be a whole number from 1 to %d.", MaxSearchThreads());
     Print("\n       Search threads not altered.\n");
@@ -44,8 +34,9 @@ int ThreadsCommand(int argc, char** argv) {
 }
 
 int CoresCommand(int argc, char** argv) {
-  const std::optional<long> n = argc == 2 ? ReadCount(argv[1]) : std::nullopt;
+  const std::optional<long> n = argc == 2 ? ReadThreadCount(argv[1]) : std::nullopt;
   if (!n || *n < 1) return ST_READY;
-  SetSearchThreads(int(*n > MaxSearchThreads() ? MaxSearchThreads() : *n));
+  // More cores than the machine has are held to its cores.
+  SetSearchThreads(int(std::min<long>(*n, MaxSearchThreads())));
   return ST_READY;
 }

@@ -2,5 +2,11 @@
 // console and the Xboard protocol's `cores N`.
 #pragma once
 
+#include <optional>
+
+// A thread count as the commands and the configuration file take it:
+// decimal digits only (no sign, no spaces), or nothing.
+std::optional<long> ReadThreadCount(const char* text);
+
 int ThreadsCommand(int argc, char** argv);
 int CoresCommand(int argc, char** argv);

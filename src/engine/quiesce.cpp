@@ -126,7 +126,6 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
   for (int i = 0; i < count; ++i) {
     const Move m = list[i];
     const bool generated = i >= front;
-    PrefetchNextSibling(th, p, ply, list, i, count);
     // 11.1 Generated duplicates of front moves, and losing captures.
     if (generated) {
       bool duplicate = false;
@@ -134,6 +133,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
       if (duplicate) continue;
       if (!in_check && th.move_order[list_index + i] < 0) continue;
     }
+    PrefetchNextSibling(th, p, ply, list, i, count);
     // 11.2 Make; front moves and every move outside check are tested.
     PrefetchBeforeMake(th, p, ply, m);
     MakeT<C>(p, ply, m);

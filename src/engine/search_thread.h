@@ -87,6 +87,9 @@ struct SearchThread {
   std::atomic<int64_t> published_nodes{0};
 
   bool IsMain() const { return id == 0; }
+  // Empties the killers, the history and the principal variation, which
+  // every search starts without.
+  void ClearSearchMemory();
 };
 
 extern SearchThread main_thread;

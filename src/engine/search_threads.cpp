@@ -81,6 +81,13 @@ void HelperSearch(SearchThread* t, Color side) {
 
 }  // namespace
 
+void SearchThread::ClearSearchMemory() {
+  for (auto& ply_killers : killers) ply_killers[0] = ply_killers[1] = KillerSlot{};
+  for (auto& by_side : history)
+    for (auto& table : by_side) std::fill(std::begin(table), std::end(table), 0);
+  for (auto& row : pv) std::fill(std::begin(row), std::end(row), PvEntry{});
+}
+
 int MaxSearchThreads() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 void SetSearchThreads(int n) {
@@ -107,10 +114,7 @@ void StartHelpers(Color side) {
     t.state = SearchState{};
     t.state.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
     t.state.root_move_number = main_thread.state.root_move_number;
-    for (auto& ply_killers : t.killers) ply_killers[0] = ply_killers[1] = KillerSlot{};
-    for (auto& by_side : t.history)
-      for (auto& table : by_side) std::fill(std::begin(table), std::end(table), 0);
-    for (auto& row : t.pv) std::fill(std::begin(row), std::end(row), PvEntry{});
+    t.ClearSearchMemory();
     t.published_nodes.store(0, std::memory_order_relaxed);
     h.thread = std::thread(HelperSearch, &t, side);
   }

@@ -404,10 +404,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   st.previous_best = 0;
   for (auto& n : st.null_tries_by_type) n = 0;
   for (auto& n : st.null_tries_by_ply) n = 0;
-  for (auto& ply_killers : th.killers) ply_killers[0] = ply_killers[1] = KillerSlot{};
-  for (auto& by_side : th.history)
-    for (auto& table : by_side) std::fill(std::begin(table), std::end(table), 0);
-  for (auto& row : th.pv) std::fill(std::begin(row), std::end(row), PvEntry{});
+  th.ClearSearchMemory();
   engine.searching = true;
   engine.timed_out = false;
   // A search without a time limit (pondering) becomes the engine's own at a

@@ -37,7 +37,6 @@ static_assert(sizeof(TTEntry) == 16, "transposition entries are 16 bytes");
 constexpr int16_t kTablebaseDraft = 32767;
 
 struct TranspositionTable {
-
   explicit TranspositionTable(int exponent);
   ~TranspositionTable();
   TranspositionTable(const TranspositionTable&) = delete;
