@@ -505,7 +505,7 @@ TEST_F(EvalTerms, AttackIndexBits) {
 }
 
 // A supporting bishop or rook is the first slider beyond the queen, whatever
-// stands between; a knight blockading an isolated d-pawn gets the larger
+// stands between; a knight blockading an isolated d- or e-pawn gets the larger
 // blockade value; the report's king-attack line shows the evaluation's own
 // count. Each position also mirrored, with the colours exchanged.
 TEST_F(EvalTerms, QueenSupportKnightBlockadeAndReportedAttacks) {
@@ -525,6 +525,10 @@ TEST_F(EvalTerms, QueenSupportKnightBlockadeAndReportedAttacks) {
        kTermQueensWhite, 105, {kAttkQueen | kAttkBishopLight, kAttkQueen | kAttkBishopDark}, 3, {}},
       // Knight d4 in front of Black's isolated d5 pawn: 70 instead of 45.
       {"knight blockading an isolated d-pawn", "r2q1rk1/pp3ppp/8/3p4/3N4/4P3/PP3PPP/R2Q1RK1 w - - 0 1",
+       kTermKnightsWhite, 321, {}, -1, {}},
+      // The same position mirrored left to right: knight e4 in front of an
+      // isolated e5 pawn gets the same 70.
+      {"knight blockading an isolated e-pawn", "1kr1q2r/ppp3pp/8/4p3/4N3/3P4/PPP3PP/1KR1Q2R w - - 0 1",
        kTermKnightsWhite, 321, {}, -1, {}},
       // Knight g5 and queen h5 against the king on g8: five attacks, STable 200.
       // The report prints the White king's table value negated.

@@ -54,6 +54,14 @@ template <Color C> Bitboard MinorSafeSquares(const Position& p) {
 
 // The pawn records' file masks: bit f for file f (a = 0).
 constexpr uint8_t kFileBitD = 1u << 3;
+constexpr uint8_t kFileBitE = 1u << 4;
+
+// A knight on file f blockading the pawn in front of it blockades an isolated
+// centre pawn when f is the d- or e-file and the pawn's side has that file in
+// its isolated-file mask.
+constexpr bool IsolatedCentrePawnAhead(int file, uint8_t isolated_files) {
+  return (file == 3 && (isolated_files & kFileBitD)) || (file == 4 && (isolated_files & kFileBitE));
+}
 
 // The first man beyond s in direction d that slides along d's kind of line
 // (bishops and queens on a diagonal, rooks and queens on a rank or file), of
@@ -92,11 +100,12 @@ template <Color C> Score KnightTerm(const Position& p) {
     }
     mobility += PopCount(a & safe);
 
-    // Blockade of an enemy pawn; blockading an isolated d-pawn is worth more.
+    // Blockade of an enemy pawn; blockading an isolated centre pawn (d or e)
+    // is worth more. Both centre files, so the term stays left-right symmetric.
     const int ahead = Forward<C>(s);
     if (rank <= 6 && Has(enemy_pawns, ahead)) {
       if (!(kPawnMasks.front_adjacent[C][s] & enemy_pawns))
-        v += (FileOf(s) == 3 && (es.pawns.side[O].isolated & kFileBitD)) ? 70 : 45;
+        v += IsolatedCentrePawnAhead(FileOf(s), es.pawns.side[O].isolated) ? 70 : 45;
       if (rank <= 5 && Has(enemy_pawns, Forward<C>(ahead))) v += 45;
     }
 
