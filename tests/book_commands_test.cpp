@@ -208,6 +208,39 @@ TEST(BookCommands, WrongArgumentsPrintTheirTexts) {
   EXPECT_FALSE(r.HasFile("out.bin"));
 }
 
+// The faults that destroyed books: the text named as its own target, and a
+// text with no valid line. Either leaves the target as it was.
+TEST(BookCommands, FailedBuildsLeaveTheTargetAsItWas) {
+  const std::string old_book = BuiltBook(kSmallBook);
+  ASSERT_EQ(old_book.size(), 16u + 5 * kBookRecordSize);
+  const std::string fail = "Unable to convert the ASCI book input file.\n";
+  struct Case {
+    std::string line, expect;
+  } cases[] = {
+      {"build-book b.bin b.bin\n",
+       "\n\nThe input ASCII book file and the output book file are the same file <b.bin>\n" + fail},
+      {"build-book junk.txt old.bin\n",
+       "\nERROR- No move of the input ASCII book file <junk.txt> was accepted;"
+       "\n       the book file <old.bin> was not written.\n" + fail},
+      {"build-book in.txt new.bin\n", "\nASCII input book file converted into binary file new.bin\n"},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(c.line);
+  const command_runs::CaseRun run = command_runs::RunCases(
+      lines, {{"b.bin", old_book}, {"old.bin", old_book}, {"junk.txt", "1. e4 e5\n# comment\n"}, {"in.txt", "c4\n"}});
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& printed = run.outputs[i];
+    EXPECT_TRUE(printed.size() >= cases[i].expect.size() &&
+                printed.compare(printed.size() - cases[i].expect.size(), std::string::npos, cases[i].expect) == 0)
+        << cases[i].line << printed;
+  }
+  const e2e::Result& r = run.result;
+  EXPECT_EQ(FileText(r, "b.bin"), old_book);
+  EXPECT_EQ(FileText(r, "old.bin"), old_book);
+  EXPECT_EQ(FileText(r, "new.bin").size(), 16u + kBookRecordSize);
+  EXPECT_EQ(r.files.size(), 5u) << "no temporary file is left";
+}
+
 TEST(BookCommands, DefaultBookRoundTrip) {
   const std::string text = SourceFile("book/openings.txt");
   ASSERT_FALSE(text.empty());
