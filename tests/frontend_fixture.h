@@ -26,6 +26,7 @@ inline void ResetFrontEnd() {
   test_input = test_output = nullptr;
   test_seconds = 0;
   quit_requested = false;
+  check_failed = false;
 
   engine.tt_exponent = 20;
   engine.pawn_exponent = 18;

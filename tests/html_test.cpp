@@ -111,14 +111,14 @@ TEST(HtmlPages, SixteenPositionRun) {
   for (int i = 1; i <= 16; ++i)
     suite += (i == 2 || i == 5 || i == 16) ? "4k3/8/8/8/8/8/3q4/3QK3 w - - bm Kf1;\n"
                                           : "6k1/5ppp/8/8/8/8/8/R5K1 w - - bm Ra8;\n";
-  // A skipped position (its move is illegal) is not missed, and its page
-  // gets the footer only.
+  // A skipped line (its move is illegal) is no test position: no page, no
+  // number.
   suite += "4k3/8/8/8/8/8/8/4K3 w - - bm Qh5;\n";
   const e2e::Result r = command_runs::RunLines("sd 3\ntest-html s17 runs/s17.res\n", {{"s17.epd", suite}, {"runs/readme", ""}},
                                                {"-xlog"});
   // The pages go below the working directory, named by the results file's base.
   ASSERT_TRUE(r.HasFile("s17/index.html")) << r.out;
-  EXPECT_TRUE(Contains(FileText(r, "runs/s17.res"), "Positions solved correctly........................ 13/17"));
+  EXPECT_TRUE(Contains(FileText(r, "runs/s17.res"), "Positions solved correctly........................ 13/16"));
   const std::string first = FileText(r, "s17/pos00001.html");
   EXPECT_TRUE(Contains(first, "\n<CENTER><A HREF=\"./index.html\">[index]</A>  <A HREF=\"./pos00002.html\">[next]</A>"
                               "</CENTER>\n<TABLE"));
@@ -133,13 +133,11 @@ TEST(HtmlPages, SixteenPositionRun) {
                        "\n<BR>\n<CENTER>positions missed <A HREF=\"./pos00002.html\">[prev]</A>"
                        "<A HREF=\"./pos00016.html\">[next]</A></CENTER>"));
   EXPECT_FALSE(Contains(FileText(r, "s17/pos00003.html"), "positions missed"));
-  EXPECT_EQ(FileText(r, "s17/pos00017.html"),
-            "\n</PRE>\n<HR NOSHADE SIZE=\"2\">\n<CENTER><A HREF=\"./pos00016.html\">[prev]</A>  "
-            "<A HREF=\"./index.html\">[index]</A></CENTER>\n</BODY>\n</HTML>\n");
+  EXPECT_FALSE(r.HasFile("s17/pos00017.html"));
   const std::string index = FileText(r, "s17/index.html");
   EXPECT_TRUE(Contains(index, "\n   ALL THE POSITIONS\n\n<A HREF=\"./pos00001.html\">1</A>, "));
-  EXPECT_TRUE(Contains(index, "<A HREF=\"./pos00015.html\">15</A>, \n<A HREF=\"./pos00016.html\">16</A>, "
-                              "<A HREF=\"./pos00017.html\">17</A>\n </PRE>\n<HR SIZE=1>"));
+  EXPECT_TRUE(Contains(index, "<A HREF=\"./pos00015.html\">15</A>, \n<A HREF=\"./pos00016.html\">16</A>"
+                              "\n </PRE>\n<HR SIZE=1>"));
   EXPECT_TRUE(Contains(index, "\n   THE POSITIONS MISSED\n\n<A HREF=\"./pos00002.html\">2</A>, "
                               "<A HREF=\"./pos00005.html\">5</A>, <A HREF=\"./pos00016.html\">16</A>\n</PRE>\n</BODY>\n</HTML>"));
 }

@@ -109,14 +109,16 @@ TEST(CommandLine, OptionTable) {
   }
 }
 
-TEST(CommandLine, TestOptionCreatesTheOutputFileEvenWhenTheSecondsAreBad) {
+// The results file is only checked while the options are read: an older
+// one is not emptied by an option that fails.
+TEST(CommandLine, TestOptionLeavesTheOutputFileWhenTheSecondsAreBad) {
   Options o;
   o.args = {"-test", "in.epd", "out.res", "12x"};
   o.files = {{"in.epd", "x"}, {"out.res", "old results"}};
   Result r = e2e::Run(o);
   EXPECT_EQ(r.exit_status, 2);
   ASSERT_TRUE(r.HasFile("out.res"));
-  EXPECT_EQ(r.files.at("out.res"), "");  // opened for writing: truncated
+  EXPECT_EQ(r.files.at("out.res"), "old results");
 }
 
 TEST(CommandLine, BaseNameOfTheProgramPath) {

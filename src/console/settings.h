@@ -20,6 +20,9 @@ extern const char* test_input;
 extern const char* test_output;
 extern int test_seconds;
 extern bool quit_requested;
+// Set when a check run at the console found a fault (perft-epd counts that
+// differ from the file's); the program then ends with status 3.
+extern bool check_failed;
 extern FILE* log_file;
 extern const char* const version_text;
 // Length of the start-up CPU-speed estimate in centiseconds (TORVO_SPEED_TEST).

@@ -4,6 +4,7 @@
 #include "startup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cctype>
@@ -16,7 +17,6 @@
 #include <ctime>
 #include <new>
 
-#include "commands.h"
 #include "config.h"
 #include "driver.h"
 #include "engine/attacks.h"
@@ -31,6 +31,7 @@
 #include "engine/setup.h"
 #include "engine/tablebase.h"
 #include "engine/tt.h"
+#include "epd_runner.h"
 #include "input.h"
 #include "numbers.h"
 #include "output.h"
@@ -39,6 +40,7 @@
 namespace {
 
 constexpr int kCommandLineError = 2;
+constexpr int kCheckFailed = 3;
 constexpr int kLogFileLimit = 1000;
 
 bool IsDirectory(const char* path) {
@@ -52,6 +54,15 @@ bool CanOpenForReading(const std::string& path) {
   if (!f) return false;
   std::fclose(f);
   return true;
+}
+
+// Could the file be written (created or replaced) without touching it now?
+bool CanWriteFile(const std::string& path) {
+  if (IsDirectory(path.c_str())) return false;
+  if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
+  const size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return IsDirectory(dir.c_str()) && access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
 void LowerInPlace(char* text) {
@@ -71,23 +82,23 @@ std::optional<int> ReadTestOption(int argc, char** argv, int at) {
     return kCommandLineError;
   }
   test_input = argv[at + 1];
-  FILE* in = std::fopen(test_input, "r");
+  const std::optional<std::string> input = FindTestInput(test_input);
+  FILE* in = input ? std::fopen(input->c_str(), "r") : nullptr;
   if (!in) {
     PrintAlways("\nERROR: unable to open the input");
     PrintAlways(" test file");
     PrintAlways("\n\n   %s", test_input);
     return kCommandLineError;
   }
+  std::fclose(in);
+  // The results file is only checked here: the run makes it once the input
+  // has yielded a position, so an older one stays when nothing can be run.
   test_output = argv[at + 2];
-  FILE* out = std::fopen(test_output, "w");
-  if (!out) {
-    std::fclose(in);
+  if (!CanWriteFile(DeriveTestFileNames(test_output, false).results)) {
     PrintAlways("\nERROR: unable to open the output test file");
     PrintAlways("\n\n   %s", test_output);
     return kCommandLineError;
   }
-  std::fclose(in);
-  std::fclose(out);
   // Negative seconds would become an unlimited time per position.
   std::optional<long> seconds = ReadWholeNumber(argv[at + 3]);
   if (!seconds || *seconds < 0 || *seconds > long(INT_MAX / 100)) {
@@ -369,15 +380,7 @@ void InitializeEngine(const char* name) {
 int RunTestSuiteFromCommandLine() {
   engine.search_type = SEARCH_FIXED_TIME;
   engine.fixed_time = uint32_t(test_seconds) * 100;
-  const CommandEntry* test = FindCommand("test");
-  if (!test) {
-    PrintAlways("\nERROR- This build has no test command; the test suite was not run.\n");
-    return kCommandLineError;
-  }
-  char word[] = "test";
-  char* args[] = {word, const_cast<char*>(test_input), const_cast<char*>(test_output), nullptr};
-  test->handler(3, args);
-  return 0;
+  return RunTestFiles(test_input, test_output, false) ? 0 : kCommandLineError;
 }
 
 void Shutdown() {
@@ -434,5 +437,6 @@ int RunProgram(int argc, char** argv) {
   }
   RunMainLoop();
   Shutdown();
+  if (status == 0 && check_failed) status = kCheckFailed;
   return status;
 }
