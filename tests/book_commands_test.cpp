@@ -295,9 +295,9 @@ TEST(BookCommands, EngineAnswersFromTheBook) {
 }
 
 // A record whose move word promotes to no piece at all (piece field 7)
-// under the start position: every reader skips it, and the listing shows
-// it without reading past its tables.
-TEST(BookCommands, ImpossiblePromotionWordIsSkipped) {
+// under the start position: the file is no book the builder wrote, and it
+// is refused whole with a message naming the record.
+TEST(BookCommands, ImpossiblePromotionWordRefusesTheBook) {
   std::string book = BuiltBook("e4\nd4\n");
   ASSERT_EQ(book.size(), 16u + 2u * kBookRecordSize);
   BookRecord bad = DecodeBookRecord(reinterpret_cast<const unsigned char*>(book.data() + 16));
@@ -305,13 +305,13 @@ TEST(BookCommands, ImpossiblePromotionWordIsSkipped) {
   unsigned char bytes[kBookRecordSize];
   EncodeBookRecord(bad, bytes);
   book.append(reinterpret_cast<const char*>(bytes), kBookRecordSize);
-  const e2e::Result r =
-      RunLines("bk\nwrite-book out.txt\nxboard\nbk\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
+  const e2e::Result r = RunLines("bk\nxboard\nbk\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
   EXPECT_EQ(r.exit_status, 0);
-  for (char c : r.out) ASSERT_TRUE(c == '\n' || c == '\t' || (c >= ' ' && c <= '~')) << int(c) << "\n" << r.out;
-  EXPECT_TRUE(Contains(r.out, "\nThe opening book was loaded and is ON.\ne4 33% d4 33% (none) 33% \n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "\n\te4 33% d4 33% (none) 33% \n")) << r.out;
-  EXPECT_EQ(SortedLines(FileText(r, "out.txt")), (std::vector<std::string>{"d4 ", "e4 "}));
+  EXPECT_TRUE(Contains(r.out, "\nERROR- The book file \"book.bin\" is damaged: record 3 holds no move."
+                              "\n       No opening book will be used.\n"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "\nOpening book was NOT loaded.")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\tOpening book was not loaded\n")) << r.out;
 }
 
 // An option word is never taken for the file name.

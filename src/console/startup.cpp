@@ -3,6 +3,7 @@
 // engine; an optional batch test run; the main loop; shutdown.
 #include "startup.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,7 @@
 #include "numbers.h"
 #include "output.h"
 #include "settings.h"
+#include "uci.h"
 
 namespace {
 
@@ -71,6 +73,20 @@ void LowerInPlace(char* text) {
 
 bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Does the command line choose UCI mode (-uci, not overruled by a later
+// -xboard)? Asked before anything is printed, as the parser itself runs after
+// the configuration file. Option words are recognised by their beginning and
+// in any case, as the parser does.
+bool CommandLineChoosesUci(int argc, char** argv) {
+  bool uci = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i] || argv[i][0] != '-') continue;
+    if (strncasecmp(argv[i] + 1, "uci", 3) == 0) uci = true;
+    if (strncasecmp(argv[i] + 1, "xboard", 6) == 0) uci = false;
+  }
+  return uci;
 }
 
 // -test <input> <output> <seconds>, with `at` on the option word. Returns
@@ -143,7 +159,7 @@ std::string ProgramBaseName(const char* path) {
 }
 
 std::optional<int> ParseCommandLine(int argc, char** argv) {
-  bool no_book = false, no_tablebases = false, no_log = false;
+  bool no_book = false, no_tablebases = false, no_log = false, log_asked = false;
   for (int i = 0; i < argc; ++i) {
     char* arg = argv[i];
     if (!arg || arg[0] != '-') continue;
@@ -200,6 +216,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv) {
         }
         LowerInPlace(argv[++i]);
         if (StartsWith(argv[i], "off")) logging = false;
+        log_asked = StartsWith(argv[i], "on");
         break;
       case 't':
         if (!StartsWith(option, "test")) break;
@@ -232,6 +249,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv) {
   if (no_book) book_file.reset();
   if (no_tablebases) tb_path.reset();
   if (no_log) logging = false;
+  // A UCI engine writes no log file unless asked: by -log on (the last -log
+  // counts), or by its Log option later.
+  if (uci_mode) logging = log_asked && !no_log;
   return std::nullopt;
 }
 
@@ -370,7 +390,10 @@ void InitializeEngine(const char* name) {
   PrintRepHashSize();
   Print("\n");
   InitAttackTables();
-  TBStartup(tb_path ? tb_path->c_str() : nullptr);
+  {
+    const UciReport report;
+    TBStartup(tb_path ? tb_path->c_str() : nullptr);
+  }
   InitRecognizers();
   SetInitialPosition();
   EstimateCpuSpeed();
@@ -412,9 +435,13 @@ int RunProgram(int argc, char** argv) {
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
-  // Tells an Xboard interface to wait until initialisation is over.
-  std::fputs("feature done=0\n", stdout);
-  std::fflush(stdout);
+  // Tells an Xboard interface to wait until initialisation is over; a UCI
+  // interface reads nothing before its handshake.
+  uci_mode = CommandLineChoosesUci(argc, argv);
+  if (!uci_mode) {
+    std::fputs("feature done=0\n", stdout);
+    std::fflush(stdout);
+  }
 
   ReadEnvironment();
   std::optional<std::string> config = FindConfigFile();
@@ -427,7 +454,10 @@ int RunProgram(int argc, char** argv) {
     Print("\nCFG file: \"%s\"\n", config->c_str());
     config.reset();
   }
-  if (book_file) LoadBook(book_file->c_str());
+  if (book_file) {
+    const UciReport report;
+    LoadBook(book_file->c_str());
+  }
   InitializeEngine("Torvo");
 
   int status = 0;

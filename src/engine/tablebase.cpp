@@ -176,15 +176,17 @@ void TBStartup(const char* directories) {
     return;
   }
   Print("\nEndgame table base directory: \"%s\"\n", directories);
-  std::vector<std::string> dtm_dirs;
-  std::string syzygy_dirs;
+  std::vector<std::string> dtm_dirs, syzygy_dirs;
   for (const std::string& d : dirs) {
     if (dtm_kit::HoldsTables(d)) dtm_dirs.push_back(d);
-    if (syzygy_kit::HoldsTables(d)) syzygy_dirs += (syzygy_dirs.empty() ? "" : ":") + d;
+    if (syzygy_kit::HoldsTables(d)) syzygy_dirs.push_back(d);
   }
   const dtm_kit::InitResult dtm = dtm_kit::Initialise(dtm_dirs);
   engine.tb_dtm_men = dtm.max_men;
-  engine.tb_syzygy_men = syzygy_kit::Initialise(syzygy_dirs);
+  const syzygy_kit::InitResult syzygy = syzygy_kit::Initialise(syzygy_dirs);
+  for (const syzygy_kit::LeftOut& f : syzygy.left_out)
+    Print("%s tablebase file %s left out.\n", f.problem, f.path.c_str());
+  engine.tb_syzygy_men = syzygy.largest;
   engine.tb_max_men = std::max(engine.tb_dtm_men, engine.tb_syzygy_men);
   if (engine.tb_max_men == 0) {
     Print("\nNo endgame tablebases found.");
