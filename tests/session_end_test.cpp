@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -114,6 +115,41 @@ TEST(SessionEnd, TerminationSignalEndsTheProgramCleanly) {
     EXPECT_LT(seconds, 5) << c.name;
     EXPECT_TRUE(EndsWith(s.Output(), "bye\n")) << c.name << "\n" << s.Output();
     EXPECT_TRUE(EndsWith(ReadFile(s.Scratch() + "/torvolog.000"), kFarewell)) << c.name;
+  }
+}
+
+// The first SIGTERM ends the program however its input behaves: input that
+// never blocks nor ends a line (/dev/zero), and a pipe the interface keeps
+// full, without newlines or with a flood of lines.
+TEST(SessionEnd, TerminationSignalEndsTheProgramUnderEndlessInput) {
+  std::string lines;
+  for (int i = 0; i < 500; ++i) lines += "flood\n";
+  struct Case {
+    const char* name;
+    const char* file;   // standard input, or null for the pipe
+    std::string flood;  // sent into the pipe until the program has ended
+  } cases[] = {
+      {"/dev/zero", "/dev/zero", ""},
+      {"no newline", nullptr, std::string(4096, 'x')},
+      {"a flood of lines", nullptr, lines},
+  };
+  for (const Case& c : cases) {
+    e2e::Options o;
+    if (c.file) o.input_file = c.file;
+    e2e::Session s(o);
+    std::atomic<bool> stop{false};
+    std::thread feeder;
+    if (!c.flood.empty())
+      feeder = std::thread([&] {
+        while (!stop) s.Send(c.flood);
+      });
+    EXPECT_TRUE(s.WaitFor("ENGINE INITIALIZATION COMPLETE!!", 20000)) << c.name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    s.Signal(SIGTERM);
+    EXPECT_EQ(s.Wait(10000), 0) << c.name;
+    stop = true;
+    if (feeder.joinable()) feeder.join();
+    EXPECT_TRUE(EndsWith(s.Output(), kFarewell)) << c.name;
   }
 }
 
