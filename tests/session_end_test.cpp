@@ -153,6 +153,23 @@ TEST(SessionEnd, TerminationSignalEndsTheProgramUnderEndlessInput) {
   }
 }
 
+// Lines queued while the engine thinks still run after the signal, up to a
+// bound: 1000 are waiting, 256 run.
+TEST(SessionEnd, QueuedLinesRunAfterTheSignalUpToABound) {
+  e2e::Options o;
+  e2e::Session s(o);
+  ASSERT_TRUE(s.WaitFor("ENGINE INITIALIZATION COMPLETE!!", 20000));
+  s.Send("st 60\ngo\n");
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "st 3\n";
+  s.Send(lines);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.Wait(10000), 0);
+  EXPECT_EQ(e2e::CountOccurrences(s.Output(), "Time/Move= 3 seconds"), 256);
+  EXPECT_TRUE(EndsWith(s.Output(), kFarewell));
+}
+
 // An interface ends a game with "result" and "quit" and sends SIGTERM right
 // after them: the lines sent before the signal still run (the game goes
 // into the log).
