@@ -233,16 +233,16 @@ bool HoldsTables(const std::string& directory) {
 InitResult Initialise(const std::vector<std::string>& directories) {
   Shutdown();
   InitResult r;
+  // The files in the order of the directories, each directory's by name.
   std::vector<TableFile> files;
-  for (const std::string& d : directories)
+  for (const std::string& d : directories) {
+    const size_t first = files.size();
     ForEachTable(d, [&](const std::string& file, const std::string& name, int scheme) {
       files.push_back(TableFile{d, file, name, scheme});
     });
-  std::sort(files.begin(), files.end(), [](const TableFile& a, const TableFile& b) { return a.file < b.file; });
-  std::stable_sort(files.begin(), files.end(), [&](const TableFile& a, const TableFile& b) {
-    return std::find(directories.begin(), directories.end(), a.directory) <
-           std::find(directories.begin(), directories.end(), b.directory);
-  });
+    std::sort(files.begin() + long(first), files.end(),
+              [](const TableFile& a, const TableFile& b) { return a.file < b.file; });
+  }
   // Every file is checked; the library reads one compression scheme, the
   // one most of the sound files use.
   std::vector<bool> sound(files.size());
