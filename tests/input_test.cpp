@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "command_runs.h"
 #include "e2e.h"
 #include "frontend_fixture.h"
 
@@ -332,15 +332,11 @@ TEST(Commands, SyntaxMessagesNameTheCommandTyped) {
       {"see-all e4", "This syntax for this command is:\n\nsee-all <white|black> <A1 .. H8>\n"},
       {"swap-all e4", "This syntax for this command is:\n\nswap-all <white|black> <A1 .. H8>\n"},
   };
-  std::string input;
-  for (const Case& c : cases) input += std::string(c.line) + "\n";
-  const e2e::Result r = RunConsole(input + "quit\n");
-  size_t at = 0;
-  for (const Case& c : cases) {
-    const size_t found = r.out.find(c.syntax, at);
-    ASSERT_NE(found, std::string::npos) << c.line << "\n" << r.out.substr(at);
-    at = found + std::strlen(c.syntax);
-  }
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(std::string(c.line) + "\n");
+  const command_runs::CaseRun run = command_runs::RunCases(lines);
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_NE(run.outputs[i].find(cases[i].syntax), std::string::npos) << cases[i].line << "\n" << run.outputs[i];
 }
 
 TEST(Help, GeneralListIsAlphabeticalWithAlignedDots) {

@@ -17,17 +17,23 @@
 
 namespace {
 
-// What the writers put into a file.
-std::string Written(bool header, bool moves, bool comments = true) {
-  FILE* f = std::tmpfile();
-  if (header) WritePgnHeader(f);
-  if (moves) WritePgnMoves(f, comments);
+// Everything in the file so far.
+std::string TextOf(FILE* f) {
   std::fflush(f);
   std::rewind(f);
   std::string text;
   char buffer[4096];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
+// What the writers put into a file.
+std::string Written(bool header, bool moves, bool comments = true) {
+  FILE* f = std::tmpfile();
+  if (header) WritePgnHeader(f);
+  if (moves) WritePgnMoves(f, comments);
+  const std::string text = TextOf(f);
   std::fclose(f);
   return text;
 }
@@ -251,12 +257,7 @@ TEST_F(Pgn, UnfinishedGameWrittenOnce) {
   log_file = f;
   logging = true;
   auto written = [f] {
-    std::fflush(f);
-    std::rewind(f);
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    const std::string text = TextOf(f);
     std::fseek(f, 0, SEEK_END);
     int games = 0;
     for (size_t at = text.find("--START PGN"); at != std::string::npos; at = text.find("--START PGN", at + 1))

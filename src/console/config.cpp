@@ -95,6 +95,39 @@ const TableKey* FindTableKey(const std::string& key) {
   return nullptr;
 }
 
+// A key that switches a feature on (true) or off (false; switch_off then
+// clears its setting). Without a value the feature is switched off after
+// `missing_message`.
+std::string ApplySwitch(const std::string& key, const std::string& value, bool has_value,
+                        const char* missing_message, const char* what, Switch& feature, void (*switch_off)()) {
+  if (!has_value) PrintAlways("%s", missing_message);
+  const std::optional<bool> on = has_value ? ReadTruth(value) : std::optional<bool>(false);
+  if (!on) return "\nERROR- The value of \"" + key + "\" must be true or false.\n       " + what + " not altered.\n";
+  if (*on) {
+    feature.on = true;
+  } else {
+    switch_off();
+    feature.off = true;
+  }
+  return std::string();
+}
+
+// A key that names the feature's file or directory. Without a value, after
+// `missing_message`, the feature is switched off when `off_when_missing`.
+void ApplyPath(const std::string& value, bool has_value, const char* missing_message,
+               std::optional<std::string>& setting, Switch& feature, bool off_when_missing) {
+  if (has_value) {
+    setting = value;
+    feature.path_missing = false;
+    return;
+  }
+  PrintAlways("%s", missing_message);
+  if (off_when_missing) {
+    setting.reset();
+    feature.off = true;
+  }
+}
+
 // Reads one line's key and value into the settings. An empty result means
 // the line was taken (or ignored as unknown); otherwise it is the message of
 // the command that sets the same thing (or the setting's own), and the
@@ -102,54 +135,27 @@ const TableKey* FindTableKey(const std::string& key) {
 std::string ApplyLine(const std::string& key, const std::string& value, bool has_value, Switch& log,
                       Switch& book, Switch& tb) {
   const std::string missing = "\nERROR- Configuration file \"" + key + "\" argument missing.";
-  auto truth_error = [&](const char* what) {
-    return "\nERROR- The value of \"" + key + "\" must be true or false.\n       " + what + " not altered.\n";
-  };
 
   if (key == "create-log") {
-    const std::optional<bool> on = has_value ? ReadTruth(value) : std::optional<bool>(false);
-    if (!has_value) {
-      PrintAlways("\nERROR- Configuration file \"create-log\" argument missing.");
-      PrintAlways("\n       No log file will be created\n");
-    }
-    if (!on) return truth_error("Logging");
-    if (*on) {
-      log.on = true;
-    } else {
-      logging = false;
-      log.off = true;
-    }
+    return ApplySwitch(key, value, has_value,
+                       "\nERROR- Configuration file \"create-log\" argument missing."
+                       "\n       No log file will be created\n",
+                       "Logging", log, [] { logging = false; });
   } else if (key == "log-path") {
-    if (!has_value) {
-      PrintAlways("\nERROR- Configuration file \"log-path\" argument missing.");
-      PrintAlways("\n       The log will be saved in the current working dir.\n");
-    } else {
-      log_dir = value;
-      log.path_missing = false;
-    }
+    ApplyPath(value, has_value,
+              "\nERROR- Configuration file \"log-path\" argument missing."
+              "\n       The log will be saved in the current working dir.\n",
+              log_dir, log, false);
   } else if (key == "use-opening-book") {
-    const std::optional<bool> on = has_value ? ReadTruth(value) : std::optional<bool>(false);
-    if (!has_value) {
-      PrintAlways("\nERROR- Configuration file \"use-opening-book\" arg missing.");
-      PrintAlways("\n       No opening book will be loaded.\n");
-    }
-    if (!on) return truth_error("Book use");
-    if (*on) {
-      book.on = true;
-    } else {
-      book_file.reset();
-      book.off = true;
-    }
+    return ApplySwitch(key, value, has_value,
+                       "\nERROR- Configuration file \"use-opening-book\" arg missing."
+                       "\n       No opening book will be loaded.\n",
+                       "Book use", book, [] { book_file.reset(); });
   } else if (key == "opening-book") {
-    if (!has_value) {
-      PrintAlways("\nERROR- Configuration file \"opening-book\" arg missing.");
-      PrintAlways("\n       No opening book will be loaded.\n");
-      book_file.reset();
-      book.off = true;
-    } else {
-      book_file = value;
-      book.path_missing = false;
-    }
+    ApplyPath(value, has_value,
+              "\nERROR- Configuration file \"opening-book\" arg missing."
+              "\n       No opening book will be loaded.\n",
+              book_file, book, true);
   } else if (key == "opening-style") {
     if (!has_value) return missing + kBookStyleError;
     if (StartsWithNoCase(value, "solid"))
@@ -169,31 +175,18 @@ std::string ApplyLine(const std::string& key, const std::string& value, bool has
     *table->exponent = uint8_t(*size.exponent);
   } else if (key == "threads") {
     const std::optional<int> n = has_value ? ReadThreadSetting(value.c_str()) : std::nullopt;
-    if (!n) return ThreadCountError();
+    if (!n) return (has_value ? std::string() : missing) + ThreadCountError();
     SetSearchThreads(*n);
   } else if (key == "use-tb") {
-    const std::optional<bool> on = has_value ? ReadTruth(value) : std::optional<bool>(false);
-    if (!has_value) {
-      PrintAlways("\nERROR- Configuration file \"use-tb\" argument missing.");
-      PrintAlways("\n       Tablebases will NOT be used.\n");
-    }
-    if (!on) return truth_error("Tablebase use");
-    if (*on) {
-      tb.on = true;
-    } else {
-      tb_path.reset();
-      tb.off = true;
-    }
+    return ApplySwitch(key, value, has_value,
+                       "\nERROR- Configuration file \"use-tb\" argument missing."
+                       "\n       Tablebases will NOT be used.\n",
+                       "Tablebase use", tb, [] { tb_path.reset(); });
   } else if (key == "tb-path") {
-    if (!has_value) {
-      PrintAlways("\nERROR- Configuration file \"tb-path\" argument missing.");
-      PrintAlways("\n       Tablebases will NOT be used.\n");
-      tb_path.reset();
-      tb.off = true;
-    } else {
-      tb_path = value;
-      tb.path_missing = false;
-    }
+    ApplyPath(value, has_value,
+              "\nERROR- Configuration file \"tb-path\" argument missing."
+              "\n       Tablebases will NOT be used.\n",
+              tb_path, tb, true);
   } else if (key == "tb-cache") {
     constexpr char kCacheNotAltered[] = "\n       Tablebase cache size not altered.";
     if (!has_value) return missing + kCacheNotAltered;
