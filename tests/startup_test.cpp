@@ -61,10 +61,12 @@ TEST(CommandLine, OptionTable) {
       {{"-log"}, {}, {"\nERROR: the format for the -log option is -log [on|off]\n"}, {kBanner}, 2,
        false},
       {{"-ics"}, {},
-       {"\nERROR: the format for the -ics option is\n\n  -ics [kibitz|whisper|quiet(default)]\n",
-        kBanner, kGoodbye},
-       {}, 0, true},
+       {"\nERROR: the format for the -ics option is\n\n  -ics [kibitz|whisper|quiet(default)]\n"},
+       {kBanner}, 2, false},
+      {{"-ics", "loud"}, {}, {"\nERROR: the format for the -ics option is\n"}, {kBanner}, 2, false},
       {{"-ics", "kibitz"}, {}, {kBanner}, {"ERROR"}, 0, true},
+      {{"-log", "maybe"}, {}, {"\nERROR: the format for the -log option is -log [on|off]\n"}, {kBanner}, 2,
+       false},
       {{"-test"}, {},
        {"\nUSAGE: torvo -test <input>.epd <output>.res <time/position in seconds>"}, {kBanner}, 2,
        false},
@@ -313,6 +315,25 @@ TEST(ConfigSearch, FirstCandidateWins) {
     else
       EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
   }
+}
+
+// Refused lines of the configuration file are reported at start-up with
+// their numbers, and the engine starts with those settings unchanged.
+TEST(ConfigSearch, RefusedLinesAreReportedAndChangeNothing) {
+  Options o;
+  o.input = "quit\n";
+  o.files = {{".torvorc", "hash 99999999999m\nthreads 0\nhash 8m\nuse-tb maybe\n"}};
+  const Result r = e2e::Run(o);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.out.find("\nConfiguration file line 1: hash 99999999999m\nERROR- Value entered was not correct."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nConfiguration file line 2: threads 0\nERROR- The number of threads"), std::string::npos);
+  EXPECT_NE(r.out.find("\nConfiguration file line 4: use-tb maybe\n"), std::string::npos);
+  // Line 3 still counts; nothing claims the tablebases were switched on.
+  EXPECT_NE(r.out.find("\nMain hash:   524288 entries"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("was set to true"), std::string::npos);
+  EXPECT_NE(r.out.find(kGoodbye), std::string::npos);
 }
 
 TEST(ConfigSearch, SettingsPrecedence) {

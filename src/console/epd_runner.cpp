@@ -397,7 +397,7 @@ int TestFront(int argc, char** argv, bool eval_test) {
   if (argc < 3) {
     Print("\n<< ERROR >>-");
     Print("\n\nThis syntax for this command is ");
-    Print(test_html ? "'test-html <input[.epd]> <output[.res]>'." : "'test <input[.epd]> <output[.res]>'.");
+    Print("'%s <input[.epd]> <output[.res]>'.", argv[0]);
     Print("\nThe .RES and .EPD extension do not need to be added since");
     Print("\nthe program will automatically search for them.");
     Print("\n");

@@ -195,26 +195,27 @@ std::optional<int> ParseCommandLine(int argc, char** argv) {
         return 0;
       case 'i':
         if (!StartsWith(option, "ics")) break;
-        if (!has_next) {
+        if (has_next) LowerInPlace(argv[++i]);
+        if (has_next && StartsWith(argv[i], "kibitz")) {
+          ics_mode = 1;
+        } else if (has_next && StartsWith(argv[i], "whisper")) {
+          ics_mode = 2;
+        } else if (has_next && StartsWith(argv[i], "quiet")) {
+          ics_mode = 0;
+        } else {
           PrintAlways("\nERROR: the format for the -ics option is\n");
           PrintAlways("\n  -ics [kibitz|whisper|quiet(default)]\n");
-          i = argc;  // the rest of the line is not examined
-          break;
+          return kCommandLineError;
         }
-        LowerInPlace(argv[++i]);
-        if (StartsWith(argv[i], "kibitz"))
-          ics_mode = 1;
-        else if (StartsWith(argv[i], "whisper"))
-          ics_mode = 2;
         break;
       case 'l':
         if (!StartsWith(option, "log") || no_log) break;
-        if (!has_next) {
+        if (has_next) LowerInPlace(argv[++i]);
+        if (!has_next || !(StartsWith(argv[i], "on") || StartsWith(argv[i], "off"))) {
           PrintAlways("\nERROR: the format for the -log option");
           PrintAlways(" is -log [on|off]\n");
           return kCommandLineError;
         }
-        LowerInPlace(argv[++i]);
         if (StartsWith(argv[i], "off")) logging = false;
         log_asked = StartsWith(argv[i], "on");
         break;

@@ -182,6 +182,10 @@ void TBStartup(const char* directories) {
     if (syzygy_kit::HoldsTables(d)) syzygy_dirs.push_back(d);
   }
   const dtm_kit::InitResult dtm = dtm_kit::Initialise(dtm_dirs);
+  for (const dtm_kit::RejectedFile& bad : dtm.rejected) {
+    Print("\nERROR- The tablebase file \"%s\" %s.", bad.path.c_str(), bad.reason.c_str());
+    Print("\n       It will NOT be used.\n");
+  }
   engine.tb_dtm_men = dtm.max_men;
   const syzygy_kit::InitResult syzygy = syzygy_kit::Initialise(syzygy_dirs);
   for (const syzygy_kit::LeftOut& f : syzygy.left_out)
@@ -272,7 +276,14 @@ bool ProbeTB(Color side, int ply, Score* score, int* length) {
   const int ep = ep_sq < 0 ? dtm_kit::kNoSquare : KitSquare(ep_sq);
   // 5. The value.
   const int v = dtm_kit::Value(table, mover, dtm_kit::MakeIndex(table, mover, men, ep));
-  if (v == dtm_kit::kNoResult) return false;
+  if (v == dtm_kit::kNoResult) {
+    const std::string damaged = dtm_kit::TakeReadFailure();
+    if (!damaged.empty()) {
+      Print("\nERROR- Part of the tablebase file \"%s\" cannot be read.", damaged.c_str());
+      Print("\n       The positions it holds are searched instead.\n");
+    }
+    return false;
+  }
   // 6. Score and length.
   if (v > 0) {
     *length = 65534 - 2 * v;
