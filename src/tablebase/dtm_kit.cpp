@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "link_directory.h"
+
 namespace dtm_kit {
 namespace {
 
@@ -76,8 +78,7 @@ const char** library_paths = nullptr;
 bool library_on = false;
 // When some file had to be left out: a private directory of links to the
 // files that may be read, which the library gets instead of the given ones.
-std::string link_directory;
-std::vector<std::string> links;
+tablebase_links::LinkDirectory links;
 constexpr int kWdlFraction = 96;  // share of the cache for win/draw/loss blocks
 
 constexpr char kKindLetter[kKinds] = {'k', 'q', 'r', 'b', 'n', 'p'};
@@ -156,32 +157,6 @@ std::string CheckOpenTable(int fd) {
   }
   if (!fits || previous != size) return "has a block index that does not fit its size";
   return "";
-}
-
-void RemoveLinkDirectory() {
-  for (const std::string& link : links) unlink(link.c_str());
-  links.clear();
-  if (!link_directory.empty()) rmdir(link_directory.c_str());
-  link_directory.clear();
-}
-
-// Reads into the library only the tables in `chosen` (paths by file name),
-// through a private directory of links; false when it cannot be made.
-bool MakeLinkDirectory(const std::vector<const TableFile*>& chosen) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/torvo-tables-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  link_directory = pattern;
-  static const bool removed_at_exit = std::atexit(RemoveLinkDirectory) == 0;
-  (void)removed_at_exit;
-  for (const TableFile* t : chosen) {
-    char* target = realpath(t->Path().c_str(), nullptr);
-    if (!target) continue;
-    const std::string link = link_directory + "/" + t->file;
-    if (symlink(target, link.c_str()) == 0) links.push_back(link);
-    std::free(target);
-  }
-  return true;
 }
 
 std::string MaterialName(const int white[kKinds], const int black[kKinds]) {
@@ -269,8 +244,10 @@ InitResult Initialise(const std::vector<std::string>& directories) {
   }
   std::vector<std::string> library_directories = directories;
   if (!with_bad_file.empty()) {
-    if (MakeLinkDirectory(chosen)) {
-      library_directories = {link_directory};
+    std::vector<std::pair<std::string, std::string>> name_and_target;
+    for (const TableFile* t : chosen) name_and_target.emplace_back(t->file, t->Path());
+    if (links.Make("torvo-tables", name_and_target)) {
+      library_directories = {links.Path()};
     } else {
       // Without the links only the directories without a bad file are read.
       std::erase_if(library_directories, [&](const std::string& d) { return with_bad_file.count(d) != 0; });
@@ -278,7 +255,7 @@ InitResult Initialise(const std::vector<std::string>& directories) {
     }
   }
   if (chosen.empty()) {
-    RemoveLinkDirectory();
+    links.Remove();
     return r;
   }
   std::sort(chosen.begin(), chosen.end(), [](const TableFile* a, const TableFile* b) { return a->name < b->name; });
@@ -319,7 +296,7 @@ void Shutdown() {
   table_paths.clear();
   read_failed.clear();
   read_failures.clear();
-  RemoveLinkDirectory();
+  links.Remove();
 }
 
 int FindTable(const int counts[2][kKinds]) {

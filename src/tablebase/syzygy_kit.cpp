@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <map>
 
+#include "link_directory.h"
+
 namespace syzygy_kit {
 namespace {
 
@@ -37,7 +39,7 @@ struct Library {
 Library lib;
 bool loaded = false;
 int largest = 0;
-std::string link_directory;  // the links to the sound files, while in use
+tablebase_links::LinkDirectory links;  // the links to the sound files, while in use
 
 // First bytes of the two kinds of table file.
 constexpr unsigned char kWdlMagic[4] = {0x71, 0xE8, 0x23, 0x5D};
@@ -123,7 +125,7 @@ const char* FileProblem(const std::filesystem::path& file) {
 // links to the sound ones (a name found twice: the first sound file, as the
 // library would take the first). The unsound files are added to `left_out`.
 std::string PathOfSoundTables(const std::vector<std::string>& directories, std::vector<LeftOut>& left_out) {
-  std::map<std::string, std::filesystem::path> sound;
+  std::map<std::string, std::string> sound;
   std::string joined;
   for (const std::string& d : directories) {
     joined += (joined.empty() ? "" : ":") + d;
@@ -134,23 +136,13 @@ std::string PathOfSoundTables(const std::vector<std::string>& directories, std::
       if (const char* problem = FileProblem(entry.path()))
         left_out.push_back({entry.path().string(), problem});
       else
-        sound.emplace(name, std::filesystem::absolute(entry.path(), error));
+        sound.emplace(name, entry.path().string());
     }
   }
   if (left_out.empty()) return joined;
-  std::error_code error;
-  std::string pattern = (std::filesystem::temp_directory_path(error) / "torvo-syzygy-XXXXXX").string();
-  if (error || !mkdtemp(pattern.data())) return joined;  // the library's own checks must do
-  link_directory = pattern;
-  for (const auto& [name, target] : sound) std::filesystem::create_symlink(target, link_directory + "/" + name, error);
-  return link_directory;
-}
-
-void RemoveLinks() {
-  if (link_directory.empty()) return;
-  std::error_code error;
-  std::filesystem::remove_all(link_directory, error);
-  link_directory.clear();
+  std::vector<std::pair<std::string, std::string>> name_and_target(sound.begin(), sound.end());
+  if (!links.Make("torvo-syzygy", name_and_target)) return joined;  // the library's own checks must do
+  return links.Path();
 }
 
 }  // namespace
@@ -174,7 +166,7 @@ InitResult Initialise(const std::vector<std::string>& directories) {
   if (directories.empty()) return result;
   const std::string path = PathOfSoundTables(directories, result.left_out);
   if (!OpenLibrary() || !QuietInit(path.c_str())) {
-    RemoveLinks();
+    links.Remove();
     return result;
   }
   loaded = true;
@@ -186,7 +178,7 @@ InitResult Initialise(const std::vector<std::string>& directories) {
 
 void Shutdown() {
   if (loaded) ReleaseTables();
-  RemoveLinks();
+  links.Remove();
   loaded = false;
   largest = 0;
 }
