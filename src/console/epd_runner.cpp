@@ -295,10 +295,6 @@ void SearchTestPosition(int n, int count, const EpdTestRecord& r, FILE* out, con
   StartSearchFromGame();
   SearchResult result;
   Think(result, engine.Current(), false, true);
-  if (html_page_file) {
-    std::fclose(html_page_file);
-    html_page_file = nullptr;
-  }
 
   EpdRunTotals& t = epd_totals;
   t.branching += result.branching;
@@ -325,6 +321,11 @@ void SearchTestPosition(int n, int count, const EpdTestRecord& r, FILE* out, con
     t.missed.push_back(n);
     Print("\nSTOP Test: %d %s\n", n, "FAILED");
     std::fprintf(out, " %s", "BAD");
+  }
+  if (html_page_file) {
+    WriteTestPageResult(html_page_file, LineText(1, best), test_solved);
+    std::fclose(html_page_file);
+    html_page_file = nullptr;
   }
   std::fprintf(out, " Score: %d Nodes: %ld time: %ld", result.score, long(result.nodes), long(result.time / 100));
   // Entries past the line's end are left over from earlier searches.
@@ -375,6 +376,7 @@ int TestFront(int argc, char** argv, bool eval_test) {
     Print("\n  hold the individual test positions in HTML format.\n");
     return ST_IDLE;
   }
+  if (test_html) WriteSquareImages(names.base);
   FILE* in = std::fopen(names.input.c_str(), "r");
   if (!in) {
     Print("\nERROR- Unable to open file << %s >>\n", names.input.c_str());

@@ -16,5 +16,4 @@ const char* test_output = nullptr;
 int test_seconds = 0;
 bool quit_requested = false;
 FILE* log_file = nullptr;
-const char* const version_text = TORVO_VERSION;
 int speed_test_centiseconds = 300;

@@ -21,6 +21,8 @@ extern const char* test_output;
 extern int test_seconds;
 extern bool quit_requested;
 extern FILE* log_file;
+// The version, from the git history at build time (the generated
+// torvo_version.cpp): "0.1+N.gHASH" between tags, the tag's number on one.
 extern const char* const version_text;
 // Length of the start-up CPU-speed estimate in centiseconds (TORVO_SPEED_TEST).
 extern int speed_test_centiseconds;
