@@ -5,8 +5,6 @@ letters, as xboard shows engine logos. Run from anywhere:
 python3 scripts/draw_logo.py
 """
 import os
-import struct
-import zlib
 
 import draw_bitmaps
 
@@ -43,19 +41,10 @@ def render():
     return [b"".join(bytes(p) for p in row) for row in pixels]
 
 
-def png(rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + r for r in rows)
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-
-
 def main():
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "dist", "torvo.png")
     with open(out, "wb") as f:
-        f.write(png(render()))
+        f.write(draw_bitmaps.png(render()))
 
 
 if __name__ == "__main__":

@@ -160,4 +160,17 @@ testing::AssertionResult ShowsBoard(const std::string& page, const std::string& 
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult CopyShowsBoard(const std::map<std::string, std::string>& files, const std::string& page,
+                                        const std::string& placement) {
+  const fs::path elsewhere = fs::temp_directory_path() / ("torvo_pages_" + std::to_string(getpid()));
+  fs::remove_all(elsewhere);
+  for (const auto& [name, bytes] : files) {
+    fs::create_directories((elsewhere / name).parent_path());
+    std::ofstream(elsewhere / name, std::ios::binary) << bytes;
+  }
+  testing::AssertionResult shown = ShowsBoard((elsewhere / page).string(), placement);
+  fs::remove_all(elsewhere);
+  return shown;
+}
+
 }  // namespace board_shot

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,11 @@ bool BrowserAvailable();
 // the screenshot shows the board of `placement`: every square's ground
 // colour, or its man's colour just below the centre.
 testing::AssertionResult ShowsBoard(const std::string& page, const std::string& placement);
+
+// Writes `files` (relative path to contents, such as a run's files) into a
+// fresh directory away from where they were made and checks `page` there
+// as ShowsBoard does: pages and their images must travel together.
+testing::AssertionResult CopyShowsBoard(const std::map<std::string, std::string>& files, const std::string& page,
+                                        const std::string& placement);
 
 }  // namespace board_shot

@@ -4,7 +4,6 @@
 // and loaded in a headless browser whose screenshot must show the board's
 // squares and men.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -181,19 +180,11 @@ TEST(HtmlPages, SixteenPositionRun) {
                               "<A HREF=\"./pos00005.html\">5</A>, <A HREF=\"./pos00016.html\">16</A>\n</PRE>\n</BODY>\n</HTML>"));
 }
 
-
 // The page and its images, moved to another directory, still show the board.
 TEST(HtmlPages, BrowserShowsTheBoard) {
   if (!board_shot::BrowserAvailable()) GTEST_SKIP() << "chromium is not installed";
   const e2e::Result r = command_runs::RunLines(std::string("setboard ") + kEveryMan +
                                                " w KQkq - 2 3\nwrite-html board.html\n");
   ASSERT_TRUE(r.HasFile("board.html"));
-  const fs::path elsewhere = fs::temp_directory_path() / ("torvo_html_" + std::to_string(getpid()));
-  fs::remove_all(elsewhere);
-  for (const auto& [name, bytes] : r.files) {
-    fs::create_directories((elsewhere / name).parent_path());
-    std::ofstream(elsewhere / name, std::ios::binary) << bytes;
-  }
-  EXPECT_TRUE(board_shot::ShowsBoard((elsewhere / "board.html").string(), kEveryMan));
-  fs::remove_all(elsewhere);
+  EXPECT_TRUE(board_shot::CopyShowsBoard(r.files, "board.html", kEveryMan));
 }

@@ -119,14 +119,7 @@ TEST_F(InstalledFiles, ProgramFindsItsBookAndWritesPagesThatRender) {
     EXPECT_TRUE(r.HasFile(image)) << image;
   ASSERT_TRUE(r.HasFile("mate/pos00001.html"));
   if (!board_shot::BrowserAvailable()) GTEST_SKIP() << "chromium is not installed";
-  const fs::path elsewhere = fs::temp_directory_path() / ("torvo_installed_" + std::to_string(getpid()));
-  fs::remove_all(elsewhere);
-  for (const auto& [name, bytes] : r.files) {
-    fs::create_directories((elsewhere / name).parent_path());
-    std::ofstream(elsewhere / name, std::ios::binary) << bytes;
-  }
-  EXPECT_TRUE(board_shot::ShowsBoard((elsewhere / "mate/pos00001.html").string(), kPlacement));
-  fs::remove_all(elsewhere);
+  EXPECT_TRUE(board_shot::CopyShowsBoard(r.files, "mate/pos00001.html", kPlacement));
 }
 
 TEST_F(InstalledFiles, VersionOfTheInstalledProgram) {
