@@ -102,7 +102,7 @@ test: release asan tsan
 # make install into a scratch directory, the installed files checked by
 # build/release/torvo_install_tests, then make uninstall.
 install-check:
-	tests/install/install_check.sh
+	JOBS=$(JOBS) tests/install/install_check.sh
 
 fuzz:
 	@scripts/install-deps.sh fuzz

@@ -18,3 +18,7 @@ file(INSTALL ${staged}/torvo.6.gz DESTINATION ${CMAKE_INSTALL_PREFIX}/share/man/
      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(INSTALL ${staged}/torvo.eng DESTINATION ${CMAKE_INSTALL_PREFIX}/share/games/plugins/xboard
      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# xboard lists an engine whose plugin file is newer than the user's
+# settings: the file takes the time of the installation (the package's
+# postinst does the same).
+file(TOUCH $ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/games/plugins/xboard/torvo.eng)

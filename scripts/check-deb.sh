@@ -71,6 +71,12 @@ echo
 echo "== install"
 snapshot() { find /usr /etc -xdev 2>/dev/null | sort; }
 snapshot >"$scratch/before"
+# An xboard user whose settings were saved after the package was built but
+# before it was installed.
+home="$scratch/xboard-home"
+mkdir "$home"
+echo >"$home/.xboardrc"
+sleep 1.1
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >"$scratch/apt-install.log" 2>&1 ||
   { cat "$scratch/apt-install.log"; fail "apt-get install ./$deb"; }
 dpkg-query -W -f='${Status}\n' torvo | grep -q "install ok installed" && pass "installed with apt" ||
@@ -86,12 +92,12 @@ out=$(cd "$scratch/elsewhere" && printf 'bk\nquit\n' | TORVO_SPEED_TEST=5 HOME="
 [ "$(man -w torvo 2>/dev/null)" = /usr/share/man/man6/torvo.6.gz ] && pass "man torvo finds the page" ||
   fail "man -w torvo: $(man -w torvo 2>&1)"
 # xboard adds the engines whose plugin files are newer than the user's
-# settings file to its engine list at start-up.
+# settings file to its engine list at start-up; the postinst gave the plugin
+# file the time of the installation.
+[ /usr/share/games/plugins/xboard/torvo.eng -nt "$home/.xboardrc" ] &&
+  pass "the plugin file is newer than settings saved before the installation" ||
+  fail "the plugin file keeps the package's time"
 if [ -x /usr/games/xboard ] && command -v xvfb-run >/dev/null; then
-  home="$scratch/xboard-home"
-  mkdir "$home"
-  echo >"$home/.xboardrc"
-  touch -d 2000-01-01 "$home/.xboardrc"
   HOME=$home timeout 60 xvfb-run -a bash -c "cd '$home'; /usr/games/xboard -ini '$home/.xboardrc' \
     -noChessProgram true -popupExitMessage false & pid=\$!; sleep 8; kill \$pid; wait" >/dev/null 2>&1 || true
   sed -n '/^-firstChessProgramNames {/,/^}/p' "$home/.xboardrc" | grep -qx "/usr/games/torvo" &&

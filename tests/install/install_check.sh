@@ -8,6 +8,8 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 prefix=/usr/local  # make install's default
 make --no-print-directory install DESTDIR="$root"
+# The checks, built from the same sources as what was installed.
+cmake --build build/release -j "${JOBS:-4}" --target torvo_install_tests >/dev/null
 TORVO_INSTALL_ROOT="$root" TORVO_INSTALL_PREFIX="$prefix" build/release/torvo_install_tests
 make --no-print-directory uninstall DESTDIR="$root" >/dev/null
 left=$(find "$root" -type f -o -type l)
