@@ -15,6 +15,7 @@
 
 #include "command_runs.h"
 #include "console/commands.h"
+#include "console/settings.h"
 #include "e2e.h"
 #include "engine/book.h"
 
@@ -103,6 +104,12 @@ TEST(BookCommands, BookSourcesAndLoadFailures) {
       {"-book wins over the environment", {"-xlog", "-book", "book.bin"}, {{"TORVO_OPENING_BOOK", "bad.bin"}},
        "\nOpening book: \"book.bin\"", true},
       {"-xbook", {"-xlog", "-book", "book.bin", "-xbook"}, {}, "\nOpening book was NOT loaded.\n", false},
+      // With no book named, book.bin of the current directory (the data
+      // directory of an installed program comes first: tests/install).
+      {"the default book", {"-xlog"}, {}, "\nOpening book: \"book.bin\" (style: solid)", true},
+      {"-xbook against the default", {"-xlog", "-xbook"}, {}, "\nOpening book was NOT loaded.\n", false},
+      {"a named book instead of the default", {"-xlog"}, {{"TORVO_OPENING_BOOK", "none.bin"}},
+       "\nERROR- Unable to open the book file \"none.bin\"", false},
       {"missing file", {"-xlog", "-book", "none.bin"}, {},
        "\nERROR- Unable to open the book file \"none.bin\"\n       No opening book will be used.\n", false},
       {"changed signature", {"-xlog", "-book", "bad.bin"}, {},
@@ -139,13 +146,13 @@ TEST(BookCommands, BookOnAndOffInBothForms) {
   EXPECT_FALSE(Contains(console.out.substr(at), "The opening book was loaded"));
 
   const e2e::Result xb = RunLines(lines, {{"book.bin", book}}, {"-xlog", "-xboard", "-book", "book.bin"});
-  const std::string xon = "\tEngine: Torvo 0.1\n\tThe opening book was loaded and is on\n\te4 50% d4 50% \n\t \n";
-  const std::string xoff =
-      "\tEngine: Torvo 0.1\n\tThe opening book was loaded, but is turned off\n\te4 50% d4 50% \n\t \n";
+  const std::string engine_line = std::string("\tEngine: Torvo ") + version_text + "\n";
+  const std::string xon = engine_line + "\tThe opening book was loaded and is on\n\te4 50% d4 50% \n\t \n";
+  const std::string xoff = engine_line + "\tThe opening book was loaded, but is turned off\n\te4 50% d4 50% \n\t \n";
   EXPECT_TRUE(Contains(xb.out, xon + xoff + xon + xoff + xoff)) << xb.out;
 
   const e2e::Result none = RunLines("bk\n", {}, {"-xlog", "-xboard"});
-  EXPECT_TRUE(Contains(none.out, "\tEngine: Torvo 0.1\n\tOpening book was not loaded\n\t \n")) << none.out;
+  EXPECT_TRUE(Contains(none.out, engine_line + "\tOpening book was not loaded\n\t \n")) << none.out;
   const e2e::Result none_console = RunLines("bk\n");
   EXPECT_TRUE(Contains(none_console.out, "\nOpening book was NOT loaded.\n")) << none_console.out;
   EXPECT_FALSE(Contains(none_console.out, "No book match")) << none_console.out;

@@ -24,6 +24,7 @@
 
 #include "board_test_util.h"
 #include "command_runs.h"
+#include "console/settings.h"
 #include "console/uci.h"
 #include "e2e.h"
 #include "proc_threads.h"
@@ -160,7 +161,7 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
   const std::vector<std::string>& h = e.Handshake();
   const auto id = std::find_if(h.begin(), h.end(), [](const std::string& l) { return StartsWith(l, "id name "); });
   ASSERT_NE(id, h.end());
-  EXPECT_TRUE(std::regex_match(*id, std::regex("id name Torvo [0-9.]+"))) << *id;
+  EXPECT_EQ(*id, std::string("id name Torvo ") + version_text);
   EXPECT_TRUE(StartsWith(*(id + 1), "id author ")) << *(id + 1);
   const std::vector<std::string> options(id + 2, h.end());
   const std::vector<std::string> expected = {

@@ -330,10 +330,6 @@ void SearchTestPosition(const TestEntry& e, int count, FILE* out, const std::str
   StartSearchFromGame();
   SearchResult result;
   Think(result, engine.Current(), false, true);
-  if (html_page_file) {
-    std::fclose(html_page_file);
-    html_page_file = nullptr;
-  }
 
   EpdRunTotals& t = epd_totals;
   t.branching += result.branching;
@@ -360,6 +356,11 @@ void SearchTestPosition(const TestEntry& e, int count, FILE* out, const std::str
     t.missed.push_back(n);
     Print("\nSTOP Test: %d %s\n", n, "FAILED");
     std::fprintf(out, " %s", "BAD");
+  }
+  if (html_page_file) {
+    WriteTestPageResult(html_page_file, LineText(1, best), test_solved);
+    std::fclose(html_page_file);
+    html_page_file = nullptr;
   }
   std::fprintf(out, " Score: %d Nodes: %ld time: %ld", result.score, long(result.nodes), long(result.time / 100));
   // Entries past the line's end are left over from earlier searches.
@@ -547,6 +548,7 @@ bool RunTestFiles(const char* input, const char* results, bool eval_test) {
     Print("\n  hold the individual test positions in HTML format.\n");
     return false;
   }
+  if (test_html) WriteSquareImages(names.base);
   FILE* out = std::fopen(names.results.c_str(), "w");
   if (!out) {
     Print("\nERROR- Unable to open file << %s >>\n", names.results.c_str());

@@ -24,6 +24,8 @@ extern bool quit_requested;
 // differ from the file's); the program then ends with status 3.
 extern bool check_failed;
 extern FILE* log_file;
+// The version, from the git history at build time (the generated
+// torvo_version.cpp): "0.1+N.gHASH" between tags, the tag's number on one.
 extern const char* const version_text;
 // Length of the start-up CPU-speed estimate in centiseconds (TORVO_SPEED_TEST).
 extern int speed_test_centiseconds;

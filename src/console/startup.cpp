@@ -34,9 +34,11 @@
 #include "engine/tt.h"
 #include "epd_runner.h"
 #include "input.h"
+#include "install_paths.h"
 #include "numbers.h"
 #include "output.h"
 #include "settings.h"
+#include "standalone.h"
 #include "uci.h"
 
 namespace {
@@ -188,8 +190,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv) {
         }
         tb_path = argv[++i];
         break;
+      case '-':  // --help, as the usual spelling
       case 'h':
-        if (!StartsWith(option, "help")) break;
+        if (!StartsWith(option, "help") && std::strcmp(option, "h") != 0 && std::strcmp(option, "-help") != 0) break;
         std::fputs(UsageText(ProgramBaseName(argv[0])).c_str(), stdout);
         std::fflush(stdout);
         return 0;
@@ -290,7 +293,7 @@ std::string UsageText(const std::string& name) {
   add("\n\t\tname several directories separated by colons.  It can");
   add("\n\t\talso be set by the TORVO_TB_PATH environment variable.");
   add("\n");
-  add("\n\t-help");
+  add("\n\t-help, -h, --help");
   add("\n\t\tDisplay this message.");
   add("\n");
   add("\n\t-ics [kibitz|whisper|quiet]");
@@ -324,6 +327,13 @@ std::string UsageText(const std::string& name) {
   add("\n\t-xlog");
   add("\n\t\tDo not create a log file; this option");
   add("\n\t\ttakes precedence over the \"-log\" option.");
+  add("\n");
+  add_name("\n\t%s --version, -v");
+  add("\n\t\tPrints the version and stops.");
+  add("\n");
+  add_name("\n\t%s bench [depth]");
+  add("\n\t\tSearches the bench positions to the depth (8 by default)");
+  add("\n\t\ton one thread and prints the nodes and nodes a second.");
   add("\n\n");
   return text;
 }
@@ -429,6 +439,8 @@ void Shutdown() {
 }
 
 int RunProgram(int argc, char** argv) {
+  // `torvo bench` and `torvo --version` replace the session.
+  if (std::optional<int> status = RunStandalone(argc, argv)) return *status;
   SeedRandom(uint32_t(std::time(nullptr)));
   // Xboard interfaces send SIGINT on their own: it is ignored.
   std::signal(SIGINT, SIG_IGN);
@@ -444,6 +456,8 @@ int RunProgram(int argc, char** argv) {
     std::fflush(stdout);
   }
 
+  // The default book comes first: every other source overrides it.
+  book_file = DefaultBookFile();
   ReadEnvironment();
   std::optional<std::string> config = FindConfigFile();
   if (config) ReadConfigFile(config->c_str());
