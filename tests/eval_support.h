@@ -67,7 +67,7 @@ class EvalFixture : public ::testing::Test {
   // Makes g the engine position (keys included) and the only game entry.
   Color Set(const GamePosition& g) {
     BuildPosition(g, engine.pos);
-    main_thread.key = ComputeKey(engine.pos.board, engine.pos.castle_rights[0], engine.pos.ep_state[0]);
+    main_thread.key = PositionKey(engine.pos, 0);
     main_thread.pawn_key = ComputePawnKey(engine.pos.board);
     engine.game.assign(1, g);
     engine.game[0].key = main_thread.key;

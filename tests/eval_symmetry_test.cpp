@@ -227,7 +227,7 @@ TEST_F(EvalSymmetry, RandomGamesScoreSymmetricallyAtEveryPly) {
   };
   auto evaluate = [](const Position& p, Color side, int ply, EvalTrace* trace) {
     engine.pos = p;
-    main_thread.key = ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]);
+    main_thread.key = PositionKey(p, ply);
     main_thread.pawn_key = ComputePawnKey(p.board);
     const Score traced = EvaluateTraced(side, ply, trace);
     engine.pos = p;

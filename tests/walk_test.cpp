@@ -16,7 +16,7 @@ struct Walker {
 
   void Walk(Position& p, Color side, int ply, int depth, HashKey key, HashKey pawn_key) {
     ++nodes;
-    ASSERT_EQ(key, ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply])) << "ply " << ply;
+    ASSERT_EQ(key, PositionKey(p, ply)) << "ply " << ply;
     ASSERT_EQ(pawn_key, ComputePawnKey(p.board)) << "ply " << ply;
     const std::vector<Move> moves = All(p, side, ply);
     for (Move m : moves) ASSERT_TRUE(IsPseudoLegal(p, ply, m)) << Names({m});
@@ -96,7 +96,7 @@ TEST(CheckedWalkPositions, RandomWalksReachChecksAndKeepKeys) {
         Make(p, ply, m);
         UpdateKeysForMove(p, ply, m, key, pawn_key);
         ASSERT_TRUE(PositionIsConsistent(p));
-        ASSERT_EQ(key, ComputeKey(p.board, p.castle_rights[ply + 1], p.ep_state[ply + 1]));
+        ASSERT_EQ(key, PositionKey(p, ply + 1));
         ASSERT_EQ(pawn_key, ComputePawnKey(p.board));
         side = Opponent(side);
       }
