@@ -132,6 +132,21 @@ TEST(PartialGenerators, TogetherTheyAreTheCompleteGenerator) {
   }
 }
 
+TEST(PartialGenerators, TogetherTheyAreTheCompleteGeneratorFromChess960Starts) {
+  const auto positions = RandomPositions(Chess960TestFens(), 8, 50, 778);
+  int castlings = 0;
+  for (const auto& [p, side] : positions) {
+    std::vector<Move> parts;
+    for (Generator g : kPartials) {
+      const std::vector<Move> part = Gen(g, p, side);
+      parts.insert(parts.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(Sorted(parts), Sorted(All(p, side)));
+    castlings += int(Gen(GenerateCastling, p, side).size());
+  }
+  EXPECT_GT(castlings, 20);
+}
+
 TEST(PartialGenerators, CapturesAndQuietInternalOrder) {
   const Position p = Pos("4k3/8/8/2p1r3/1P1B4/8/1P6/R3K3 w Q - 0 1");
   // Every man except pawns in square order (bishop d4, rook a1, king e1),
