@@ -127,5 +127,6 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
 void SetInitialPosition() {
   // The game a new one replaces goes into the log.
   WriteUnfinishedGame();
+  engine.chess960 = false;
   SetPositionFromFen(kInitialFen);
 }
