@@ -10,7 +10,8 @@ torvo=$(readlink -f "$1") work=$2
 rm -rf "$work"
 mkdir -p "$work"
 start=${CHESS960_START:-random}
-printf 'new960 %s\nsavefen %s/start.fen\nquit\n' "$start" "$work" | "$torvo" >"$work/new960.out" 2>&1
+# Run in the work directory, where Torvo's log goes.
+(cd "$work" && printf 'new960 %s\nsavefen start.fen\nquit\n' "$start" | "$torvo" >new960.out 2>&1)
 number=$(sed -n 's/.*Chess960 start position \([0-9]*\).*/\1/p' "$work/new960.out" | head -1)
 if [ -z "$number" ] || [ ! -s "$work/start.fen" ]; then
   echo "FAILED: new960 $start set no start"
