@@ -87,7 +87,7 @@ struct engine_t {
   // Evaluation and draw settings.
   float king_safety_scale = 1.25f;
   int32_t contempt = 0;
-  int pov_display = 0;  // 0 White, 1 black, 2 engine, 3 player
+  int pov_display = 0;  // 0 not set (White, or the side to move in Xboard mode), 1 black, 2 engine, 3 player
 
   // Opening book.
   BookTable* book = nullptr;
