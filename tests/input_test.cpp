@@ -181,8 +181,8 @@ TEST(Commands, SeveralCommandsInOneReadRunInOrder) {
 
 TEST(Commands, UnknownWordsAndUnbuiltCommands) {
   // Lookup is exact and case-sensitive; a command without a handler yet is
-  // an unknown word; there is no nopost.
-  std::vector<std::string> lines = {"e5", "QUIT", "Help", "nopost", "xyzzy 1 2 3"};
+  // an unknown word.
+  std::vector<std::string> lines = {"e5", "QUIT", "Help", "NOPOST", "xyzzy 1 2 3"};
   for (int i = 0; i < command_count; ++i)
     if (!command_table[i].handler) {
       lines.push_back(std::string(command_table[i].name) + " 1");
@@ -328,12 +328,12 @@ TEST(Help, GeneralListIsAlphabeticalWithAlignedDots) {
 }
 
 TEST(CommandTable, RowsInOrderWithSearchFlags) {
-  ASSERT_EQ(command_count, 74);
+  ASSERT_EQ(command_count, 75);
   EXPECT_STREQ(command_table[0].name, "help");
   EXPECT_STREQ(command_table[38].name, "quit");
   EXPECT_STREQ(command_table[70].name, "name");
   const char* in_search[] = {"help", "redraw", "resign", "computer", "random", "noop", ".",
-                             "result", "time", "otim", "post", "ping", "ics", "name"};
+                             "result", "time", "otim", "post", "nopost", "ping", "ics", "name"};
   int flagged = 0;
   for (int i = 0; i < command_count; ++i) {
     bool expected = std::find_if(std::begin(in_search), std::end(in_search), [&](const char* n) {
@@ -342,7 +342,7 @@ TEST(CommandTable, RowsInOrderWithSearchFlags) {
     EXPECT_EQ(command_table[i].runs_in_search, expected) << command_table[i].name;
     flagged += command_table[i].runs_in_search;
   }
-  EXPECT_EQ(flagged, 14);
+  EXPECT_EQ(flagged, 15);
   // Aliases share their command's handler.
   EXPECT_EQ(FindCommand("quit")->handler, FindCommand("bye")->handler);
   EXPECT_EQ(FindCommand("noop")->handler, FindCommand("computer")->handler);

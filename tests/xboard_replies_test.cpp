@@ -1,10 +1,13 @@
 // The Xboard protocol's replies the interfaces rely on: scores from the
-// engine's side with the protocol's mate numbers.
+// engine's side with the protocol's mate numbers, a refused position and
+// what it refuses, and nopost.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "xboard_engine.h"
 
@@ -39,5 +42,71 @@ TEST(XboardProtocol, ScoresFromTheEngineSideWithMateNumbers) {
     else
       EXPECT_EQ(last, c.score) << c.fen;
   }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// A position the engine cannot accept is reported; until a legal one is set
+// no move is played and nothing is searched on the board left behind.
+TEST(XboardProtocol, IllegalSetboardRefusesMovesUntilALegalPosition) {
+  const char* const illegal[] = {
+      "8/8/8/8/8/8/8/8 w - - 0 1",          // an empty board
+      "4k3/8/8/8/8/8/8/8 w - - 0 1",        // no White king
+      "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1",    // the side not to move in check
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP", // no other fields
+  };
+  Engine e;
+  int n = 0;
+  for (const char* fen : illegal) {
+    // From the initial position, where e2e4 would be legal.
+    e.Send(std::string("new\nforce\nsetboard ") + fen + "\n");
+    EXPECT_EQ(e.Line(), "tellusererror Illegal position") << fen;
+    e.Send("e2e4\ngo\n");
+    EXPECT_EQ(e.Line(), "Illegal move: e2e4") << fen;
+    EXPECT_EQ(e.Line(), "Error (illegal position): go") << fen;
+    // Analysis does not run either.
+    e.Send("post\nanalyze\n");
+    ASSERT_TRUE(e.Sync(++n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(e.Sync(++n));
+    EXPECT_TRUE(e.skipped().empty()) << fen << ": " << e.skipped().front();
+    e.Send("exit\n");
+  }
+  // A legal position ends the refusal.
+  e.Send("force\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\ne2e4\nsavefen now\n");
+  ASSERT_TRUE(e.Sync(++n));
+  EXPECT_TRUE(e.skipped().empty()) << e.skipped().front();
+  EXPECT_EQ(e.File("now.fen"), "4k3/8/8/8/4P3/8/8/4K3 b - - 0 1\n");
+  // So does new, and a refused position during an analysis stops it.
+  e.Send("new\npost\nanalyze\n");
+  ASSERT_TRUE(e.LineStarting("4 "));
+  e.Send(std::string("setboard ") + illegal[0] + "\n");
+  ASSERT_TRUE(e.LineStarting("tellusererror Illegal position"));
+  ASSERT_TRUE(e.Sync(++n));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(e.Sync(++n));
+  EXPECT_TRUE(e.skipped().empty()) << e.skipped().front();
+  e.Send("exit\nnew\nforce\ne4\nsavefen now\n");
+  ASSERT_TRUE(e.Sync(++n));
+  EXPECT_EQ(e.File("now.fen"), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\n");
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// nopost hides the thinking lines that post shows, also during a search.
+TEST(XboardProtocol, NopostHidesTheThinking) {
+  Engine e;
+  e.Send("new\npost\nsd 5\ngo\n");
+  ASSERT_TRUE(e.LineStarting("move "));
+  EXPECT_FALSE(e.skipped().empty());
+  e.Send("new\nnopost\nsd 5\ngo\n");
+  ASSERT_TRUE(e.LineStarting("move "));
+  EXPECT_TRUE(e.skipped().empty()) << e.skipped().front();
+  e.Send("new\npost\nanalyze\n");
+  ASSERT_TRUE(e.LineStarting("4 "));
+  e.Send("nopost\n");
+  ASSERT_TRUE(e.Sync(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(e.Sync(2));
+  EXPECT_TRUE(e.skipped().empty()) << e.skipped().front();
+  e.Send("exit\n");
   EXPECT_EQ(e.Quit(), 0);
 }

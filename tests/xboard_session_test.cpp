@@ -277,6 +277,7 @@ TEST(ConsoleProtocolCommands, TextsAtTheConsole) {
       {"hard", "\nPondering turned ON"},
       {"easy", "\nPondering turned OFF"},
       {"post", "\nPrincipal variation display turned ON"},
+      {"nopost", "\nPrincipal variation display turned OFF"},
       {"bk", "\nOpening book was NOT loaded.\n"},
       {"hint", "\nHint: 1 ???\n"},
       {"name Some One", "\nOpponent's name: Some One "},

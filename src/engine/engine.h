@@ -111,6 +111,10 @@ struct engine_t {
   bool infinite = false;     // no time limit: pondering and analysis searches
   bool timed_out = false;
   bool ponder_hit = false;
+  // An interface's position was refused: the record still holds the one
+  // before, in which nothing may be played or searched until a position is
+  // accepted.
+  bool position_refused = false;
   // Root moves the next searches may choose from; empty = every legal move.
   std::vector<Move> root_moves_only;
 
