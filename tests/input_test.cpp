@@ -168,7 +168,7 @@ TEST(Commands, SeveralCommandsInOneReadRunInOrder) {
   // One write: the unknown word ends the first batch; the lines after it run
   // in the next round.
   e2e::Result r = RunConsole("time 3000\notim 2900\nst 7\nfoo\nsd 40\nquit\n");
-  size_t st = r.out.find("\nTime/Move= 7 seconds\n");
+  size_t st = r.out.find("\nTime/Move= 6.81 seconds\n");
   size_t unknown = r.out.find(kUnknown3);
   size_t sd = r.out.find("\n ERROR-Please, enter a depth between 2-31\n");
   ASSERT_NE(st, std::string::npos) << r.out;
@@ -234,7 +234,7 @@ TEST(Commands, LongLines) {
   for (int i = 0; i < 200; ++i) many += " 5";
   r = RunConsole(many + "\nst 4\nquit\n");
   EXPECT_NE(r.out.find("\nCommand syntax is 'sd <DEPTH>' where <DEPTH> is"), std::string::npos);
-  EXPECT_NE(r.out.find("\nTime/Move= 4 seconds\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nTime/Move= 3.87 seconds\n"), std::string::npos);
   EXPECT_EQ(r.exit_status, 0);
 }
 
@@ -250,7 +250,7 @@ TEST(Help, PagerWaitsForOneLinePerPrompt) {
   EXPECT_EQ(e2e::CountOccurrences(r.out, "\n\n More... (press 'enter' to continue)\n"), more);
   EXPECT_EQ(e2e::CountOccurrences(r.out, "\n\nPress 'enter' to continue...\n"), 1);
   EXPECT_NE(r.out.find("\nThe supported commands:\n"), std::string::npos);
-  EXPECT_NE(r.out.find("\nTime/Move= 7 seconds\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nTime/Move= 6.81 seconds\n"), std::string::npos);
   // One line fewer: the pager takes "st 7" as its last key press.
   r = RunConsole("help\n" + std::string(size_t(waits - 1), '\n') + "st 7\nquit\n");
   EXPECT_EQ(r.out.find("Time/Move"), std::string::npos);

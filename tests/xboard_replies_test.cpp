@@ -1,6 +1,6 @@
 // The Xboard protocol's replies the interfaces rely on: scores from the
 // engine's side with the protocol's mate numbers, a refused position and
-// what it refuses, and nopost.
+// what it refuses, nopost, and the budget of a fixed time per move.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -109,4 +109,19 @@ TEST(XboardProtocol, NopostHidesTheThinking) {
   EXPECT_TRUE(e.skipped().empty()) << e.skipped().front();
   e.Send("exit\n");
   EXPECT_EQ(e.Quit(), 0);
+}
+
+// A fixed time per move is the interface's limit: the engine's budget for
+// st 1 leaves a margin inside the second for the way to the interface.
+TEST(XboardProtocol, FixedTimePerMoveEndsInsideTheLimit) {
+  Engine e;
+  e.Send("new\nst 1\ntime 100\notim 100\ngo\n");
+  ASSERT_TRUE(e.LineStarting("move ", 20000));
+  ASSERT_TRUE(e.Sync());
+  const std::string log = e.Log();
+  const size_t at = log.rfind("\nTime/Move= ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const double budget = std::atof(log.c_str() + at + 12);
+  EXPECT_GT(budget, 0.8) << log.substr(at, 40);
+  EXPECT_LE(budget, 0.95) << log.substr(at, 40);
 }
