@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "command_runs.h"
+#include "console/settings.h"
 #include "e2e.h"
 #include "xboard_engine.h"
 
@@ -24,6 +25,15 @@ using xboard_engine::Engine;
 using xboard_engine::StartsWith;
 
 namespace {
+
+// The name the engine announces: Torvo and the version of this build (built
+// by appending: with operator+ here GCC 12 warns falsely of array bounds in
+// the malformed-lines test of this file).
+std::string MynameFeature() {
+  std::string feature = "feature myname=\"Torvo ";
+  feature.append(version_text).push_back('"');
+  return feature;
+}
 
 const char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -41,7 +51,7 @@ TEST(XboardProtocol, FeatureLines) {
   EXPECT_EQ(e.Line(), "feature sigint=0 sigterm=1");
   EXPECT_EQ(e.Line(), "feature usermove=0 time=1 draw=0 reuse=1 analyze=1");
   const std::string name = e.Line().value_or("");
-  EXPECT_TRUE(std::regex_match(name, std::regex("feature myname=\"[A-Za-z]+ [0-9.]+\""))) << name;
+  EXPECT_EQ(name, MynameFeature());
   EXPECT_EQ(e.Line(), "feature variants=\"normal\" name=1 ics=1 pause=0 smp=1");
   EXPECT_EQ(e.Line(), "feature done=1");
   EXPECT_EQ(e.Line(), "pong 2");

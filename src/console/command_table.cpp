@@ -161,7 +161,9 @@ constexpr const char* kPerftEpdHelp[] = {
     "perft-epd <d> <input> <output>",
     "",
     "  Counts the move sequences to depth <d> for every position of the",
-    "  EPD file <input> and writes the counts to <output> (.cnt)."
+    "  EPD file <input> and writes the counts to <output> (.cnt). Counts",
+    "  the file states (\";D1 20\" or \"D1 20;\") are compared and each",
+    "  difference is reported."
 };
 constexpr const char* kRedrawHelp[] = {
     "redraw",

@@ -340,4 +340,6 @@ void RunMainLoop() {
     else
       Step();
   }
+  // A game ended by quit, the end of input or a termination signal.
+  WriteUnfinishedGame();
 }

@@ -94,6 +94,7 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
   engine.position_refused = false;
   // A new game: fresh PGN header and move list.
   ResetGameHeader();
+  SetGameStart(WriteFen(g), g.fullmove);
   engine.game.clear();
   g.score = 0;
   if (g.side == BLACK) {
@@ -124,4 +125,8 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
   return true;
 }
 
-void SetInitialPosition() { SetPositionFromFen(kInitialFen); }
+void SetInitialPosition() {
+  // The game a new one replaces goes into the log.
+  WriteUnfinishedGame();
+  SetPositionFromFen(kInitialFen);
+}
