@@ -411,6 +411,11 @@ constexpr const char* kPostHelp[] = {
     "  Shows the search output (depth, score, time, nodes, principal",
     "  variation) while the engine thinks."
 };
+constexpr const char* kNopostHelp[] = {
+    "nopost",
+    "",
+    "  Hides the search output again."
+};
 constexpr const char* kAnalyzeHelp[] = {
     "analyze",
     "",
@@ -553,6 +558,9 @@ constexpr const char* kGeneralHelp[] = {
     "                                        loaded FEN file.",
     "",
     "  noop ................................ Does nothing.",
+    "",
+    "  nopost .............................. Turns the display of the principal",
+    "                                        variation off.",
     "",
     "  otim <N> ............................ Sets the opponent's clock in",
     "                                        centiseconds.",
@@ -727,6 +735,7 @@ const CommandEntry command_table[] = {
     {"uci", UciCommand, kUciHelp, Count(kUciHelp), false},
     {"threads", ThreadsCommand, kThreadsHelp, Count(kThreadsHelp), false},
     {"cores", CoresCommand, kCoresHelp, Count(kCoresHelp), false},
+    {"nopost", NopostCommand, kNopostHelp, Count(kNopostHelp), true},
     {"new960", New960Command, kNew960Help, Count(kNew960Help), false},
     {"variant", VariantCommand, kVariantHelp, Count(kVariantHelp), false},
 };
