@@ -114,6 +114,23 @@ TEST(New960, StartsByNumberOrAtRandom) {
   }
 }
 
+// A game typed at the console from start 851 (BRKNRNQB): O-O-O is refused
+// while the d-knight stands on the rook's target, then White castles as
+// O-O-O and Black as the king taking its rook (c8b8), both with a king that
+// stays on the c-file; O-O, blocked by the d-rook, is refused in between.
+TEST(New960, CastlingTypedAtTheConsole) {
+  const e2e::Result r =
+      RunLines("new960 851\nforce\nO-O-O\nsavefen s1\nd1c3\nd8c6\nO-O\nO-O-O\nsavefen s2\nc8b8\nsavefen s3\n");
+  EXPECT_EQ(FileText(r, "s1.fen"), "brknrnqb/pppppppp/8/8/8/8/PPPPPPPP/BRKNRNQB w KQkq - 0 1\n");
+  EXPECT_EQ(FileText(r, "s2.fen"), "brk1rnqb/pppppppp/2n5/8/8/2N5/PPPPPPPP/B1KRRNQB b kq - 0 2\n");
+  EXPECT_EQ(FileText(r, "s3.fen"), "b1krrnqb/pppppppp/2n5/8/8/2N5/PPPPPPPP/B1KRRNQB w - - 0 3\n");
+  // Both refusals: the console's answer to a word that is no legal move.
+  const std::string refused = "\nERROR- Unrecognized command(3)\n";
+  const size_t first = r.out.find(refused);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(refused, first + 1), std::string::npos) << r.out;
+}
+
 TEST(Savefen, FileNames) {
   // ".fen" is added unless the name holds it somewhere.
   const std::string fen = "4k3/8/8/8/8/8/8/4K2R b K - 3 20";
