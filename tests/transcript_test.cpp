@@ -98,7 +98,9 @@ std::string MaskLine(std::string line) {
 }
 
 std::string Mask(std::string text) {
-  ReplaceAll(text, version_text, "<version>");
+  // Where the version is printed: the start-up line and the engine's name.
+  ReplaceAll(text, std::string("build: ") + version_text, "build: <version>");
+  ReplaceAll(text, std::string("Torvo ") + version_text, "Torvo <version>");
   std::string out;
   size_t start = 0;
   while (start <= text.size()) {
