@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "console/settings.h"
+#include "base/settings.h"
 #include "e2e.h"
 
 namespace {
