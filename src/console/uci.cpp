@@ -21,7 +21,6 @@
 #include "base/output.h"
 #include "base/settings.h"
 #include "commands.h"
-#include "search_output.h"
 #include "driver.h"
 #include "engine/attacks.h"
 #include "engine/book.h"
@@ -38,6 +37,7 @@
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
 #include "input.h"
+#include "search_output.h"
 
 namespace {
 
