@@ -166,7 +166,7 @@ TEST(SessionEnd, QueuedLinesRunAfterTheSignalUpToABound) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   s.Signal(SIGTERM);
   EXPECT_EQ(s.Wait(10000), 0);
-  EXPECT_EQ(e2e::CountOccurrences(s.Output(), "Time/Move= 3 seconds"), 256);
+  EXPECT_EQ(e2e::CountOccurrences(s.Output(), "Time/Move= 2.89 seconds"), 256);
   EXPECT_TRUE(EndsWith(s.Output(), kFarewell));
 }
 

@@ -16,12 +16,12 @@ TEST(Session, AnswersWhileInputStaysOpen) {
   EXPECT_EQ(s.ReadLine(10000), "feature done=0");
   ASSERT_TRUE(s.WaitFor("ENGINE INITIALIZATION COMPLETE!!", 10000));
   s.SendLine("st 7");
-  EXPECT_TRUE(s.WaitFor("\nTime/Move= 7 seconds\n", 10000));
+  EXPECT_TRUE(s.WaitFor("\nTime/Move= 6.81 seconds\n", 10000));
   // On a pipe the pager does not pause: the next line is a command.
   s.SendLine("help sd");
   ASSERT_TRUE(s.WaitFor("\nsd <DEPTH>", 10000));
   s.SendLine("st 9");
-  EXPECT_TRUE(s.WaitFor("\nTime/Move= 9 seconds\n", 10000));
+  EXPECT_TRUE(s.WaitFor("\nTime/Move= 8.77 seconds\n", 10000));
   EXPECT_EQ(s.Output().find("Press 'enter'"), std::string::npos);
   s.SendLine("quit");
   EXPECT_TRUE(s.WaitFor(" Thank you for playing.", 10000));

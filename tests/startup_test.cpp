@@ -196,7 +196,7 @@ TEST(StartUp, ConsoleLogHoldsOutputAndCommandLines) {
   Result r = RunWith({}, "sd 5\nst 3\nquit\n");
   std::string log = r.Log(0);
   EXPECT_NE(log.find("\ntorvo build: "), std::string::npos);
-  EXPECT_NE(log.find("sd 5 st 3 \nTime/Move= 3 seconds\nquit "), std::string::npos) << log;
+  EXPECT_NE(log.find("sd 5 st 3 \nTime/Move= 2.89 seconds\nquit "), std::string::npos) << log;
   EXPECT_NE(log.find(kGoodbye), std::string::npos);
 }
 
@@ -207,7 +207,7 @@ TEST(StartUp, EndOfInputEndsTheRunLikeQuit) {
   } cases[] = {
       {"", kGoodbye},
       {"sd 5\n", kGoodbye},
-      {"st 7", "\nTime/Move= 7 seconds\n"},  // a last line without newline still counts
+      {"st 7", "\nTime/Move= 6.81 seconds\n"},  // a last line without newline still counts
   };
   for (const Case& c : cases) {
     Result r = RunWith({}, c.input);

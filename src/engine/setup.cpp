@@ -91,6 +91,7 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
     return false;
   }
 
+  engine.position_refused = false;
   // A new game: fresh PGN header and move list.
   ResetGameHeader();
   SetGameStart(WriteFen(g), g.fullmove);
