@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/output.h"
+#include "base/settings.h"
 #include "driver.h"
 #include "engine/bitboard.h"
 #include "engine/engine.h"
@@ -20,8 +22,6 @@
 #include "engine/setup.h"
 #include "engine/timecontrol.h"
 #include "input.h"
-#include "output.h"
-#include "settings.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/engine.h"
-#include "engine/setup.h"
-#include "engine/move.h"
-#include "settings.h"
+#include "../base/settings.h"
+#include "engine.h"
+#include "move.h"
+#include "setup.h"
 
 GameHeader game_header;
 int pgn_games_written = 0;
