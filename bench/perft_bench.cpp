@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "engine/attacks.h"
-#include "engine/clock.h"
 #include "engine/fen.h"
 #include "engine/perft.h"
 #include "engine/position.h"

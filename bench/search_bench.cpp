@@ -13,7 +13,9 @@
 // one thread gives a repeatable node count).
 // A first "epd FILE FIRST STEP" replaces the built-in positions by those of an
 // EPD file: the FIRST-th line (counted from 1) and every STEP-th after it.
-// A last word "verbose" shows the thinking output. With TORVO_TB_PATH set
+// A last word "verbose" shows each iteration (a fail high or low marked "++"
+// or "--"): depth, score from White's point of view, nodes and line. With
+// TORVO_TB_PATH set
 // the tablebases found there are loaded first (the endgame positions then
 // search different trees, so the signature holds only without them).
 #include <cstdio>
@@ -24,11 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "console/settings.h"
 #include "engine/bench.h"
 #include "engine/engine.h"
 #include "engine/eval.h"
+#include "engine/pv_text.h"
 #include "engine/search.h"
+#include "engine/search_report.h"
 #include "engine/search_threads.h"
 #include "engine/tablebase.h"
 
@@ -56,6 +59,23 @@ std::vector<std::string> ReadEpdPositions(const char* path, int first, int step)
   }
   return fens;
 }
+
+// The bench's report: the engine's clock alone stops a search (a timed run
+// stops on it); with `verbose` every iteration is printed.
+class BenchReport final : public ClockReport {
+ public:
+  explicit BenchReport(bool verbose) : verbose_(verbose) {}
+  void Iteration(const IterationReport& l) override {
+    if (!verbose_) return;
+    const char* mark = l.kind == OUTPUT_FAIL_HIGH ? "++" : l.kind == OUTPUT_FAIL_LOW ? "--" : "  ";
+    const int pv_end = l.kind == OUTPUT_FORCED ? 1 : l.result.pv_end;
+    std::printf("  %s %2d  score %7d  nodes %10d  %s\n", mark, l.depth, l.result.score, l.result.nodes,
+                PVText(main_thread.state.root_move_number, pv_end, main_thread.pv[0]));
+  }
+
+ private:
+  bool verbose_;
+};
 
 }  // namespace
 
@@ -109,10 +129,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetSearchThreads(threads);
-  if (std::string(argv[argc - 1]) == "verbose") {
-    xboard_mode = false;
-    show_pv = true;
-  }
+  BenchReport report(std::string(argv[argc - 1]) == "verbose");
   if (timed) {
     engine.search_type = SEARCH_FIXED_TIME;
     engine.fixed_time = uint32_t(amount);
@@ -124,7 +141,7 @@ int main(int argc, char** argv) {
   }
 
   int worst_overshoot = -1000000, worst_index = -1;
-  const BenchTotals totals = RunBench(positions, [&](int i, const SearchResult& r, double seconds) {
+  const BenchTotals totals = RunBench(positions, report, [&](int i, const SearchResult& r, double seconds) {
     std::printf("%2d  depth %2d  nodes %10d  %7.2f s  score %7d  time %5d cs\n", i + 1, r.depth, r.nodes, seconds,
                 r.score, r.time);
     if (timed) {

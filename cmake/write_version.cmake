@@ -3,7 +3,7 @@
 # only when the text changed, so an unchanged version rebuilds nothing.
 include(${CMAKE_CURRENT_LIST_DIR}/torvo_version.cmake)
 torvo_version_text(${SOURCE_DIR} ${FALLBACK} text)
-set(contents "// Generated at build time from the git history; do not edit.\n#include \"console/settings.h\"\n\nconst char* const version_text = \"${text}\";\n")
+set(contents "// Generated at build time from the git history; do not edit.\n#include \"settings.h\"\n\nconst char* const version_text = \"${text}\";\n")
 if(EXISTS ${OUTPUT})
   file(READ ${OUTPUT} old)
 endif()

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/settings.h"
 #include "command_runs.h"
 #include "console/commands.h"
-#include "console/settings.h"
 #include "e2e.h"
 #include "engine/book.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "book_test_util.h"
-#include "console/numbers.h"
 #include "engine/notation.h"
 #include "engine/setup.h"
 #include "search_fixture.h"

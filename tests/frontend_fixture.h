@@ -9,10 +9,10 @@
 
 #include <string>
 
+#include "base/settings.h"
 #include "console/commands.h"
 #include "console/driver.h"
 #include "console/input.h"
-#include "console/settings.h"
 #include "engine/engine.h"
 #include "engine/timecontrol.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "board_test_util.h"
-#include "console/pgn.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/notation.h"
+#include "engine/pgn.h"
 #include "engine/setup.h"
 #include "frontend_fixture.h"
 

@@ -1,6 +1,6 @@
 // The whole-number reader, the size text and its exponent rule, the random
 // generator.
-#include "console/numbers.h"
+#include "base/numbers.h"
 
 #include <gtest/gtest.h>
 

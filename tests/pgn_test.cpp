@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console/pgn.h"
-#include "console/settings.h"
+#include "base/settings.h"
 #include "engine/engine.h"
 #include "engine/move.h"
+#include "engine/pgn.h"
 #include "engine/setup.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/clock.h"
+#include "base/clock.h"
 #include "engine/timecontrol.h"
 #include "frontend_fixture.h"
 
@@ -39,7 +39,7 @@ class Poll : public testing::Test {
     EXPECT_TRUE(in.Write(text));
     if (close) in.Close();
     testing::internal::CaptureStdout();
-    *stop = PollInput();
+    *stop = PollInput(search_progress);
     return testing::internal::GetCapturedStdout();
   }
 };
@@ -47,14 +47,14 @@ class Poll : public testing::Test {
 }  // namespace
 
 TEST_F(Poll, StoppedSearchStopsAtOnce) {
-  EXPECT_TRUE(PollInput());
+  EXPECT_TRUE(PollInput(search_progress));
 }
 
 TEST_F(Poll, TimedSearchRunsOutOfTime) {
   TimedSearch();
   engine.time_per_move = 50;
   search_start = NowCentiseconds() - 60;
-  EXPECT_TRUE(PollInput());
+  EXPECT_TRUE(PollInput(search_progress));
   EXPECT_FALSE(engine.searching);
   EXPECT_TRUE(engine.timed_out);
 }
@@ -162,7 +162,7 @@ TEST_F(Poll, MainLoopRunsTheDeferredCommandAfterTheSearch) {
   StdinPipe in;
   ASSERT_TRUE(in.Write("sd 5\n"));
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(PollInput());
+  EXPECT_TRUE(PollInput(search_progress));
   ASSERT_EQ(state, ST_RUN_COMMAND);
   // The search has unwound; the loop runs "sd 5", then reads "quit".
   ASSERT_TRUE(in.Write("quit\n"));

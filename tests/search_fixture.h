@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "console/settings.h"
+#include "base/settings.h"
+#include "console/search_output.h"
 #include "engine/attacks.h"
 #include "engine/engine.h"
 #include "engine/evalhash.h"
@@ -95,7 +96,8 @@ class SearchFixture : public ::testing::Test {
     StartSearchFromGame();
     SearchResult r;
     testing::internal::CaptureStdout();
-    Think(r, engine.Current(), analysis, test);
+    ConsoleSearchReport report;
+    Think(r, engine.Current(), analysis, test, report);
     out_ = testing::internal::GetCapturedStdout();
     return r;
   }

@@ -2,7 +2,8 @@
 // breaks, origin marks, an illegal first move), the console, interface and
 // chess-server forms of an iteration line, the displayed point of view, and
 // the statistics.
-#include "engine/search_output.h"
+#include "console/search_output.h"
+#include "engine/pv_text.h"
 #include "search_fixture.h"
 
 namespace searchtest {
@@ -256,6 +257,9 @@ TEST_F(SearchOutput, StatisticsSetThePollIntervalAndReportLongSearches) {
   engine.time_per_move = 50;
   search_state.max_ply = 17;
   search_state.poll_count = 3;
+  // Think sets the poll interval from the search's rate, then reports the
+  // statistics.
+  SetPollInterval(r.nodes, uint32_t(r.time));
   testing::internal::CaptureStdout();
   PrintStatistics(r, true);
   const std::string out = testing::internal::GetCapturedStdout();

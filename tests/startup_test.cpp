@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/settings.h"
+#include "base/settings.h"
 #include "e2e.h"
 
 using e2e::Options;

@@ -22,14 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/settings.h"
 #include "board_test_util.h"
 #include "command_runs.h"
-#include "console/settings.h"
 #include "console/uci.h"
 #include "e2e.h"
-#include "proc_threads.h"
 #include "engine/search_threads.h"
 #include "engine/setup.h"
+#include "proc_threads.h"
 #include "tablebase_dirs.h"
 
 using command_runs::Contains;

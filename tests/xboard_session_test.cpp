@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/settings.h"
 #include "command_runs.h"
-#include "console/settings.h"
 #include "e2e.h"
 #include "xboard_engine.h"
 

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/output.h"
+#include "base/settings.h"
 #include "driver.h"
 #include "engine/book.h"
 #include "engine/engine.h"
-#include "output.h"
-#include "settings.h"
 
 namespace {
 

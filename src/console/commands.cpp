@@ -8,20 +8,18 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.h"
+#include "base/output.h"
+#include "base/settings.h"
 #include "driver.h"
-#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/notation.h"
 #include "input.h"
-#include "output.h"
-#include "settings.h"
-#include "uci.h"
 
 CommandResult last_command_result = {false, ST_IDLE};
 CommandHandler deferred_handler = nullptr;
 int word_count = 0;
 char* words[kMaxWords + 1] = {};
-SearchProgress search_progress;
 
 namespace {
 
@@ -208,18 +206,12 @@ CommandResult ProcessCommands() {
   }
 }
 
-bool PollInput() {
-  if (uci_mode) return UciPollInput();
+bool PollInput(const SearchProgress& progress) {
   if (!engine.searching) return true;
 
   if (!engine.infinite) {
     // The engine thinks on its own move: only the clock and "?" act now.
-    if (engine.search_type != SEARCH_FIXED_DEPTH &&
-        NowCentiseconds() - search_start >= engine.time_per_move) {
-      engine.searching = false;
-      engine.timed_out = true;
-      return true;
-    }
+    if (StopWhenTimeIsUp()) return true;
     if (InputAvailable() && ReadInput(0) == INPUT_MOVE_NOW) {
       engine.searching = false;
       return true;
@@ -239,8 +231,8 @@ bool PollInput() {
     int signal = ReadInput(0);
     if (engine.analysis_mode && signal == INPUT_STATUS) {
       XboardPrint("stat01: %d %ld %d %d %d %s", int(NowCentiseconds() - search_start),
-                  long(search_progress.nodes), search_progress.depth, search_progress.moves_left,
-                  search_progress.moves_total, search_progress.current_move);
+                  long(progress.nodes), progress.depth, progress.moves_left, progress.moves_total,
+                  progress.current_move);
       return false;
     }
     return ProcessDuringSearch();

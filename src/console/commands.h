@@ -1,10 +1,11 @@
 // The command interpreter: the command table, the processing of queued lines
-// (commands or moves), the poll that a running search calls, and the
-// progress figures the search leaves for the analysis status line.
+// (commands or moves), and the poll that a running search started at the
+// console or under Xboard calls.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/search_report.h"
 #include "engine/types.h"
 
 // A handler receives the word count and the words of its line and returns
@@ -57,20 +58,10 @@ extern char* words[kMaxWords + 1];
 // At the end of input with nothing queued it returns quit's state.
 CommandResult ProcessCommands();
 
-// Called by the search every poll interval of nodes: true means the calling
-// node must stop now.
-bool PollInput();
-
-// Figures of the running search for the "stat01" analysis status line; the
-// search keeps them current.
-struct SearchProgress {
-  int64_t nodes = 0;
-  int depth = 0;        // current iteration
-  int moves_left = 0;   // root moves still to search in this iteration
-  int moves_total = 0;  // root moves in all
-  char current_move[16] = "";  // root move being searched, as text
-};
-extern SearchProgress search_progress;
+// Asked by the search every poll interval of nodes (through the console's
+// search report): true means the calling node must stop now. `progress`
+// fills the "stat01" analysis status line.
+bool PollInput(const SearchProgress& progress);
 
 // Prints help lines one per line, pausing after every 20 for the user to
 // press enter, and once more at the end. It pauses only when standard input

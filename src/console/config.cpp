@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+#include "base/output.h"
+#include "base/settings.h"
+#include "base/textlines.h"
 #include "book_commands.h"
 #include "engine/book.h"
 #include "engine/engine.h"
@@ -21,10 +25,6 @@
 #include "engine/pawnhash.h"
 #include "engine/search_threads.h"
 #include "engine/tt.h"
-#include "engine/textlines.h"
-#include "numbers.h"
-#include "output.h"
-#include "settings.h"
 #include "thread_commands.h"
 
 namespace {

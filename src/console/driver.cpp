@@ -8,19 +8,20 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.h"
+#include "base/output.h"
+#include "base/settings.h"
 #include "commands.h"
 #include "engine/book.h"
-#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/move.h"
 #include "engine/movegen.h"
+#include "engine/pgn.h"
 #include "engine/setup.h"
 #include "input.h"
-#include "output.h"
-#include "pgn.h"
 #include "position_commands.h"
-#include "settings.h"
+#include "search_output.h"
 #include "uci.h"
 
 int state = ST_IDLE;
@@ -60,7 +61,8 @@ void RunSearch(bool analysis, bool infinite) {
   const GamePosition root = engine.Current();
   StartSearchFromGame();
   engine.infinite = infinite;
-  Think(search_result, root, analysis, false);
+  ConsoleSearchReport report;
+  Think(search_result, root, analysis, false, report);
   engine.infinite = false;
 }
 

@@ -11,19 +11,20 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/numbers.h"
+#include "base/output.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/fen.h"
 #include "engine/notation.h"
 #include "engine/position.h"
+#include "engine/pv_text.h"
 #include "engine/search.h"
-#include "engine/search_output.h"
 #include "engine/setup.h"
 #include "eval_test.h"
 #include "html.h"
-#include "numbers.h"
-#include "output.h"
 #include "position_commands.h"
+#include "search_output.h"
 
 EpdRunTotals epd_totals;
 bool test_html = false;
@@ -329,7 +330,8 @@ void SearchTestPosition(const TestEntry& e, int count, FILE* out, const std::str
   test_solved = false;
   StartSearchFromGame();
   SearchResult result;
-  Think(result, engine.Current(), false, true);
+  ConsoleSearchReport report;
+  Think(result, engine.Current(), false, true, report);
 
   EpdRunTotals& t = epd_totals;
   t.branching += result.branching;

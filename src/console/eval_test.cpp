@@ -6,11 +6,11 @@
 
 #include <vector>
 
+#include "base/output.h"
 #include "engine/engine.h"
 #include "engine/eval.h"
 #include "engine/flip.h"
 #include "epd_runner.h"
-#include "output.h"
 
 void RunEvalTest(const std::vector<TestEntry>& entries, FILE* out, const std::string& base_name) {
   std::fprintf(out, "========================================================");

@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/numbers.h"
+#include "base/output.h"
+#include "base/settings.h"
 #include "commands.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/setup.h"
 #include "game_commands.h"
-#include "numbers.h"
-#include "output.h"
 #include "position_commands.h"
-#include "settings.h"
 
 namespace {
 

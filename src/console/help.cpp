@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
+#include "base/output.h"
+#include "base/settings.h"
 #include "commands.h"
 #include "driver.h"
 #include "input.h"
-#include "output.h"
-#include "settings.h"
 
 namespace {
 

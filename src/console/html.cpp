@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/output.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/position.h"
 #include "engine/types.h"
-#include "output.h"
 
 namespace {
 

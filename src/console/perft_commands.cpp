@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+#include "base/output.h"
+#include "base/settings.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/fen.h"
 #include "engine/perft.h"
 #include "epd_runner.h"
-#include "numbers.h"
-#include "output.h"
-#include "settings.h"
 
 int PerftCommand(int argc, char** argv) {
   if (argc != 2 && argc != 3) {

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
+#include "base/output.h"
+#include "base/settings.h"
 #include "driver.h"
 #include "engine/bitboard.h"
 #include "engine/chess960.h"
@@ -17,14 +20,11 @@
 #include "engine/fen.h"
 #include "engine/flip.h"
 #include "engine/move.h"
+#include "engine/pgn.h"
 #include "engine/position.h"
 #include "engine/setup.h"
 #include "engine/timecontrol.h"
 #include "input.h"
-#include "numbers.h"
-#include "pgn.h"
-#include "output.h"
-#include "settings.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/output.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/move.h"
@@ -14,7 +15,6 @@
 #include "engine/notation.h"
 #include "engine/position.h"
 #include "engine/see.h"
-#include "output.h"
 
 namespace {
 

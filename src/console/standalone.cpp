@@ -8,10 +8,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/numbers.h"
+#include "base/settings.h"
 #include "engine/bench.h"
 #include "engine/engine.h"
-#include "numbers.h"
-#include "settings.h"
+#include "search_output.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ int RunBenchWord(int argc, char** argv) {
   engine.max_depth = depth;
   const std::vector<std::string>& positions = BenchPositions();
   const int count = int(positions.size());
-  const BenchTotals totals = RunBench(positions, [count](int i, const SearchResult& r, double seconds) {
+  ConsoleSearchReport report;
+  const BenchTotals totals = RunBench(positions, report, [count](int i, const SearchResult& r, double seconds) {
     std::printf("Position %2d/%d  depth %2d  nodes %10d  %7.3f s\n", i + 1, count, r.depth, r.nodes, seconds);
   });
   const long long nps = totals.seconds > 0 ? (long long)(double(totals.nodes) / totals.seconds) : 0;

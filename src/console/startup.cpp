@@ -4,20 +4,22 @@
 #include "startup.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <new>
 
+#include "base/files.h"
+#include "base/log_file.h"
+#include "base/numbers.h"
+#include "base/output.h"
+#include "base/settings.h"
 #include "config.h"
 #include "driver.h"
 #include "engine/attacks.h"
@@ -35,9 +37,6 @@
 #include "epd_runner.h"
 #include "input.h"
 #include "install_paths.h"
-#include "numbers.h"
-#include "output.h"
-#include "settings.h"
 #include "standalone.h"
 #include "uci.h"
 
@@ -45,21 +44,6 @@ namespace {
 
 constexpr int kCommandLineError = 2;
 constexpr int kCheckFailed = 3;
-constexpr int kLogFileLimit = 1000;
-
-bool IsDirectory(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool CanOpenForReading(const std::string& path) {
-  if (IsDirectory(path.c_str())) return false;
-  FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
-}
-
 // Could the file be written (created or replaced) without touching it now?
 bool CanWriteFile(const std::string& path) {
   if (IsDirectory(path.c_str())) return false;
@@ -336,51 +320,6 @@ std::string UsageText(const std::string& name) {
   add("\n\t\ton one thread and prints the nodes and nodes a second.");
   add("\n\n");
   return text;
-}
-
-void OpenLogFile() {
-  if (!logging) return;
-  if (log_dir && !IsDirectory(log_dir->c_str())) {
-    PrintAlways("\nERROR(1)- The path to the log file directory is invalid.");
-    PrintAlways("\n  Path supplied: \"%s\"", log_dir->c_str());
-    PrintAlways("\n  The log file will be saved to the current working dir.\n");
-    log_dir.reset();
-  }
-  std::string base;
-  try {
-    base = log_dir ? *log_dir + "/torvolog" : std::string("torvolog");
-  } catch (const std::bad_alloc&) {
-    PrintAlways("\nERROR(1.2)- Unable to allocate enough memory to open the ");
-    PrintAlways("log file.");
-    logging = false;
-    return;
-  }
-  for (int n = 0; n < kLogFileLimit; ++n) {
-    std::string name;
-    try {
-      char suffix[8];
-      std::snprintf(suffix, sizeof suffix, ".%03d", n);
-      name = base + suffix;
-    } catch (const std::bad_alloc&) {
-      PrintAlways("\nERROR(2)- Unable to allocate enough memory");
-      PrintAlways("\n          to open the log file.");
-      return;
-    }
-    if (CanOpenForReading(name) || IsDirectory(name.c_str())) continue;
-    // Exclusive creation: a file that appeared since the test is skipped,
-    // never overwritten.
-    FILE* f = std::fopen(name.c_str(), "wx");
-    if (f) {
-      log_file = f;
-      engine.log_number = n;
-      return;
-    }
-    if (errno == EEXIST) continue;
-    PrintAlways("\nUnable to open log file < %s >", name.c_str());
-    logging = false;
-    return;
-  }
-  // All 1000 names are taken: the run goes unlogged.
 }
 
 void InitializeEngine(const char* name) {

@@ -1,6 +1,6 @@
 // Program start-up and shutdown: the environment, the configuration-file
-// search, the command line with its usage text, the numbered log file, the
-// banner, engine initialisation and the orderly end of the run.
+// search, the command line with its usage text, the banner, engine
+// initialisation and the orderly end of the run.
 #pragma once
 
 #include <optional>
@@ -29,10 +29,6 @@ std::string ProgramBaseName(const char* path);
 
 // The text of -help for the program name `name`.
 std::string UsageText(const std::string& name);
-
-// Opens the first free log file torvolog.000 ... torvolog.999 (in log_dir
-// when that names a directory); an existing log is never overwritten.
-void OpenLogFile();
 
 // Builds the engine record for the program `name`.
 void InitializeEngine(const char* name);

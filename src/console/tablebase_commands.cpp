@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "base/numbers.h"
+#include "base/output.h"
 #include "commands.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/tablebase.h"
-#include "numbers.h"
-#include "output.h"
 
 namespace {
 

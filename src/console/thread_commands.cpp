@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
+#include "base/numbers.h"
+#include "base/output.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/search_threads.h"
-#include "numbers.h"
-#include "output.h"
 
 std::optional<long> ReadThreadCount(const char* text) {
   if (text == nullptr || *text < '0' || *text > '9') return std::nullopt;

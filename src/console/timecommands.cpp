@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "base/numbers.h"
+#include "base/output.h"
 #include "commands.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/timecontrol.h"
-#include "numbers.h"
-#include "output.h"
 
 namespace {
 

@@ -15,10 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
+#include "base/log_file.h"
+#include "base/numbers.h"
+#include "base/output.h"
+#include "base/settings.h"
+#include "commands.h"
 #include "driver.h"
 #include "engine/attacks.h"
 #include "engine/book.h"
-#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/evalhash.h"
 #include "engine/fen.h"
@@ -26,18 +31,13 @@
 #include "engine/makemove.h"
 #include "engine/movegen.h"
 #include "engine/pawnhash.h"
-#include "engine/search_output.h"
 #include "engine/search_threads.h"
-#include "engine/tablebase.h"
 #include "engine/setup.h"
+#include "engine/tablebase.h"
 #include "engine/timecontrol.h"
 #include "engine/tt.h"
-#include "commands.h"
 #include "input.h"
-#include "numbers.h"
-#include "output.h"
-#include "settings.h"
-#include "startup.h"
+#include "search_output.h"
 
 namespace {
 
@@ -573,6 +573,18 @@ LineEffect LineDuringGo(const std::string& line, bool running) {
   return LineEffect::kGoOn;
 }
 
+// The searches of go: the poll and the info lines are UCI's; the console's
+// lines and statistics go on into the log (Print writes nothing else in UCI
+// mode).
+class UciSearchReport final : public ConsoleSearchReport {
+ public:
+  bool MustStop(const SearchProgress& progress) override { return UciPollInput(progress); }
+  void Iteration(const IterationReport& l) override {
+    UciSearchInfo(l.side, l.depth, l.seldepth, l.result, l.kind, l.plies_to_mate);
+    ConsoleSearchReport::Iteration(l);
+  }
+};
+
 // After a go infinite or go ponder search ended by itself: lines are read
 // until stop, ponderhit or quit.
 void WaitForStop() {
@@ -646,7 +658,8 @@ void GoCommandLine(const std::string& line, const Words& w) {
   engine.infinite = r.infinite || r.ponder;
   SearchResult result;
   // Analysis mode searches a lone move rather than play it at once.
-  Think(result, root, r.infinite || forced, false);
+  UciSearchReport report;
+  Think(result, root, r.infinite || forced, false, report);
   if ((r.infinite || go_request.ponder) && !stop_seen && !quit_seen) WaitForStop();
   engine.infinite = false;
   engine.root_moves_only.clear();
@@ -730,13 +743,13 @@ void UciStep() {
   if (const std::optional<std::string> line = TakeCommandLine()) RunLine(*line);
 }
 
-bool UciPollInput() {
+bool UciPollInput(const SearchProgress& progress) {
   if (!engine.searching) return true;
   if (!engine.infinite) {
     const uint32_t elapsed = NowCentiseconds() - search_start;
     const bool out_of_time = (engine.search_type != SEARCH_FIXED_DEPTH && elapsed >= engine.time_per_move) ||
                              (go_request.movetime > 0 && elapsed >= go_request.movetime);
-    if (out_of_time || (go_request.nodes > 0 && search_progress.nodes >= go_request.nodes)) {
+    if (out_of_time || (go_request.nodes > 0 && progress.nodes >= go_request.nodes)) {
       engine.searching = false;
       engine.timed_out = true;
       return true;

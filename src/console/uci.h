@@ -1,11 +1,13 @@
 // The UCI protocol: the mode switch with its handshake and option table, the
 // reader of UCI commands (position, go, stop, ponderhit, setoption, ...), the
-// poll a search calls in UCI mode, and the info and bestmove lines.
+// search report of its searches (the poll and the info lines), and the
+// bestmove lines.
 #pragma once
 
+#include "base/output.h"
 #include "engine/search.h"
+#include "engine/search_report.h"
 #include "engine/types.h"
-#include "output.h"
 
 // In UCI mode, what is printed while a UciReport lives (the report of a book
 // or of the tablebases being loaded) is sent on as "info string" lines, one
@@ -28,10 +30,10 @@ int UciCommand(int argc, char** argv);
 // it; quit and the end of input set quit_requested.
 void UciStep();
 
-// The search's poll in UCI mode: clocks and node limits, then the lines
-// that arrived ("isready" answered at once, "stop", "ponderhit", "quit");
-// true means the search must stop now.
-bool UciPollInput();
+// The search's poll in UCI mode: clocks and node limits (of `progress`),
+// then the lines that arrived ("isready" answered at once, "stop",
+// "ponderhit", "quit"); true means the search must stop now.
+bool UciPollInput(const SearchProgress& progress);
 
 // One "info" line for an iteration result of kind OUTPUT_* (score from
 // White's view, `side` to move at the root).

@@ -11,16 +11,16 @@
 #include <optional>
 #include <string>
 
+#include "base/numbers.h"
+#include "base/output.h"
+#include "base/settings.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/fen.h"
+#include "engine/pgn.h"
 #include "engine/rephash.h"
 #include "engine/setup.h"
 #include "engine/timecontrol.h"
-#include "numbers.h"
-#include "output.h"
-#include "pgn.h"
-#include "settings.h"
 
 int protocol_version = 1;
 

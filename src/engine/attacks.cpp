@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "../console/output.h"
+#include "../base/output.h"
 #include "bitboard.h"
 
 Bitboard king_attacks[64];

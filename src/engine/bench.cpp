@@ -5,8 +5,8 @@
 
 #include <chrono>
 
+#include "../base/settings.h"
 #include "attacks.h"
-#include "console/settings.h"
 #include "engine.h"
 #include "evalhash.h"
 #include "fen.h"
@@ -96,7 +96,7 @@ void PrepareBench() {
   show_pv = false;
 }
 
-BenchTotals RunBench(const std::vector<std::string>& positions,
+BenchTotals RunBench(const std::vector<std::string>& positions, SearchReport& report,
                      const std::function<void(int index, const SearchResult& result, double seconds)>& each) {
   BenchTotals totals;
   for (int i = 0; i < int(positions.size()); ++i) {
@@ -106,7 +106,7 @@ BenchTotals RunBench(const std::vector<std::string>& positions,
     }
     SearchResult r;
     const double t0 = Now();
-    Think(r, engine.Current(), false, false);
+    Think(r, engine.Current(), false, false, report);
     const double seconds = Now() - t0;
     totals.nodes += r.nodes;
     totals.seconds += seconds;

@@ -33,8 +33,8 @@ struct BenchTotals {
   int bad_position = -1;  // index of a FEN that could not be read, else -1
 };
 
-// Searches each position in turn with fresh tables; `each` sees the
-// position's index, its result and the seconds it took. Stops at the first
-// position that cannot be set up.
-BenchTotals RunBench(const std::vector<std::string>& positions,
+// Searches each position in turn with fresh tables, polling and reporting
+// through `report`; `each` sees the position's index, its result and the
+// seconds it took. Stops at the first position that cannot be set up.
+BenchTotals RunBench(const std::vector<std::string>& positions, SearchReport& report,
                      const std::function<void(int index, const SearchResult& result, double seconds)>& each);

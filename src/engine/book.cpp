@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "../console/numbers.h"
-#include "../console/output.h"
+#include "../base/numbers.h"
+#include "../base/output.h"
 #include "engine.h"
 #include "makemove.h"
 #include "move.h"

@@ -17,8 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "../console/numbers.h"
-#include "../console/output.h"
+#include "../base/numbers.h"
+#include "../base/output.h"
+#include "../base/textlines.h"
 #include "book.h"
 #include "engine.h"
 #include "fen.h"
@@ -27,7 +28,6 @@
 #include "movegen.h"
 #include "notation.h"
 #include "setup.h"
-#include "textlines.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The engine record and access to the current game-record entry.
 #include "engine.h"
 
-#include "../console/output.h"
+#include "../base/output.h"
 
 engine_t engine;
 

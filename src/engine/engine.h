@@ -71,8 +71,6 @@ struct engine_t {
   int resign_threshold = 7000;
   int resign_moves = 5;
 
-  int log_number = -1;
-
   // Tablebases: the largest number of men of all tables found and of each
   // kind (0 = none); enabled once the cache is set up. The distance-to-mate
   // library owns its block cache of tb_cache_size bytes.
@@ -139,3 +137,9 @@ struct engine_t {
 };
 
 extern engine_t engine;
+
+// The draw value for the side to move: +contempt for the side that was to
+// move at the root, -contempt for its opponent.
+inline Score DrawValue(Color side) {
+  return side == engine.root_side ? engine.contempt : -engine.contempt;
+}

@@ -5,13 +5,12 @@
 // scale tables, the root preparation and the start-up CPU-speed estimate.
 #include "eval.h"
 
-#include "console/settings.h"
-
 #include <algorithm>
 #include <cstdlib>
 
-#include "../console/output.h"
-#include "clock.h"
+#include "../base/clock.h"
+#include "../base/output.h"
+#include "../base/settings.h"
 #include "eval_internal.h"
 #include "evalhash.h"
 #include "rephash.h"

@@ -9,7 +9,7 @@
 // the evaluation uses.
 #include <cstring>
 
-#include "../console/output.h"
+#include "../base/output.h"
 #include "eval_internal.h"
 #include "pawnhash.h"
 #include "rephash.h"

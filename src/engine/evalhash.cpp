@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "../console/output.h"
+#include "../base/output.h"
 #include "engine.h"
 #include "table_memory.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../console/output.h"
+#include "../base/output.h"
 #include "attacks.h"
 #include "bitboard.h"
 #include "move.h"

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "../console/output.h"
-#include "../console/pgn.h"
-#include "../console/settings.h"
+#include "../base/output.h"
+#include "../base/settings.h"
 #include "attacks.h"
 #include "bitboard.h"
 #include "engine.h"
@@ -17,6 +16,7 @@
 #include "movegen.h"
 #include "notation.h"
 #include "pawnhash.h"
+#include "pgn.h"
 #include "setup.h"
 #include "timecontrol.h"
 #include "tt.h"

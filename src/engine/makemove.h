@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "../console/output.h"
+#include "../base/output.h"
 #include "attacks.h"
 #include "move.h"
 #include "position.h"

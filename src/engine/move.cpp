@@ -2,7 +2,7 @@
 // move stack, and the square and piece name tables.
 #include "move.h"
 
-#include "../console/output.h"
+#include "../base/output.h"
 
 Move move_stack[kMoveStackSize];
 int32_t move_order[kMoveStackSize];

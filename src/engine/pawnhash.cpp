@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "../console/numbers.h"
-#include "../console/output.h"
+#include "../base/numbers.h"
+#include "../base/output.h"
 #include "engine.h"
 #include "table_memory.h"
 

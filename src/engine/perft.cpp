@@ -9,9 +9,9 @@
 #include <immintrin.h>
 #endif
 
-#include "../console/output.h"
+#include "../base/clock.h"
+#include "../base/output.h"
 #include "attacks.h"
-#include "clock.h"
 #include "legality.h"
 #include "makemove.h"
 #include "move.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "../console/output.h"
+#include "../base/output.h"
 #include "attacks.h"
 #include "bitboard.h"
 #include "makemove.h"

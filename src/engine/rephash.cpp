@@ -3,7 +3,7 @@
 // size report, and the draw value with contempt.
 #include "rephash.h"
 
-#include "../console/output.h"
+#include "../base/output.h"
 #include "engine.h"
 
 namespace {

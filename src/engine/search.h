@@ -24,10 +24,13 @@ struct SearchResult {
   int32_t status = 0;
 };
 
+class SearchReport;
+
 // Searches the game-record entry. The caller advances the search age and
 // fills the repetition table first. `analysis`: no time limit and mates do not
-// end it; `test`: test-suite mode.
-void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test);
+// end it; `test`: test-suite mode. The search polls and reports through
+// `report` (search_report.h).
+void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test, SearchReport& report);
 
 // Kinds of search output lines.
 constexpr int OUTPUT_FAIL_LOW = 1;

@@ -1,17 +1,17 @@
 // Shared by the search files only: the state of the running search (counters,
 // per-ply arrays, the root window), the node and quiescence procedures, and
-// the small helpers they share (draw value, poll, key checks, PV rows).
+// the small helpers they share (poll, key checks, PV rows).
 #pragma once
 
 #include <cstdint>
 
-#include "../console/commands.h"
-#include "../console/output.h"
-#include "evalhash.h"
+#include "../base/output.h"
 #include "engine.h"
+#include "evalhash.h"
 #include "move.h"
 #include "pawnhash.h"
 #include "position.h"
+#include "search_report.h"
 #include "search_thread.h"
 #include "search_threads.h"
 #include "tt.h"
@@ -23,9 +23,6 @@ struct NodeResult {
   Score score;
   int pv_end;
 };
-
-// The deepest ply any node may reach; deeper lines are not searched.
-constexpr int kMaxSearchPly = 31;
 
 // Picker stage numbers; kStageEvasions also marks an in-check node.
 constexpr int kStageEvasions = 0;
@@ -44,14 +41,11 @@ constexpr int kStageDone = 999;
 // The main thread's search state (what the tests and the console read).
 inline SearchState& search_state = main_thread.state;
 
-// The draw value for the side to move: +contempt for the side that was to
-// move at the root, -contempt for its opponent.
-inline Score DrawValue(Color side) {
-  return side == engine.root_side ? engine.contempt : -engine.contempt;
-}
+// The report of the running search (Think sets it for its duration).
+extern SearchReport* active_report;
 
 // Counts down the poll interval; when it expires, publishes the node count
-// and asks PollInput whether the search must stop.
+// and asks the search's report whether the search must stop.
 inline bool PollDue(SearchThread& th) {
   SearchState& st = th.state;
   if (--st.poll_countdown > 0) return false;
@@ -62,7 +56,7 @@ inline bool PollDue(SearchThread& th) {
     return !engine.searching;
   }
   search_progress.nodes = st.nodes + HelperNodes();
-  return PollInput();
+  return active_report->MustStop(search_progress);
 }
 
 // The en passant part of the main key for one state byte (the same rule as

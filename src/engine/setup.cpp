@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "../console/pgn.h"
 #include "attacks.h"
 #include "book.h"
 #include "engine.h"
@@ -17,6 +16,7 @@
 #include "movegen.h"
 #include "notation.h"
 #include "pawnhash.h"
+#include "pgn.h"
 #include "timecontrol.h"
 #include "tt.h"
 

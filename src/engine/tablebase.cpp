@@ -4,18 +4,20 @@
 // Distance-to-mate tables answer first where they cover a position.
 #include "tablebase.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "../base/files.h"
+#include "../base/output.h"
+#include "../tablebase/dtm_kit.h"
+#include "../tablebase/syzygy_kit.h"
 #include "attacks.h"
+#include "engine.h"
 #include "makemove.h"
 #include "movegen.h"
-#include "search_internal.h"
-#include "tablebase/dtm_kit.h"
-#include "tablebase/syzygy_kit.h"
+#include "search_thread.h"
+#include "tt.h"
 
 namespace {
 
@@ -30,11 +32,6 @@ std::vector<std::string> SplitDirectories(const std::string& text) {
     start = colon + 1;
   }
   return out;
-}
-
-bool IsDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The kits number squares from a1; this board from a8.
@@ -168,7 +165,8 @@ void TBStartup(const char* directories) {
   if (!directories || !*directories) return;
   const std::string path = directories;
   const std::vector<std::string> dirs = SplitDirectories(path);
-  const bool valid = !dirs.empty() && std::all_of(dirs.begin(), dirs.end(), IsDirectory);
+  const bool valid = !dirs.empty() &&
+                     std::all_of(dirs.begin(), dirs.end(), [](const std::string& d) { return IsDirectory(d.c_str()); });
   if (!valid) {
     Print("\nERROR(1)- The path to the endgame tablebases is invalid.");
     Print("\n  Path supplied: \"%s\"", directories);

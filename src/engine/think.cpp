@@ -4,11 +4,9 @@
 // the root line).
 #include <algorithm>
 
-#include "../console/commands.h"
-#include "../console/output.h"
+#include "../base/clock.h"
 #include "attacks.h"
 #include "book.h"
-#include "clock.h"
 #include "eval.h"
 #include "makemove.h"
 #include "movegen.h"
@@ -16,7 +14,7 @@
 #include "rephash.h"
 #include "search.h"
 #include "search_internal.h"
-#include "search_output.h"
+#include "search_report.h"
 #include "search_threads.h"
 #include "see.h"
 #include "tablebase.h"
@@ -24,6 +22,27 @@
 
 TestMoveList test_move_list;
 bool test_solved = false;
+
+namespace {
+
+// Between searches, a report that keeps to the clock alone.
+ClockReport clock_report;
+
+// Makes `report` the running search's, for its poll too, until the scope ends.
+class ReportScope {
+ public:
+  explicit ReportScope(SearchReport& report) : outer_(active_report) { active_report = &report; }
+  ~ReportScope() { active_report = outer_; }
+  ReportScope(const ReportScope&) = delete;
+  ReportScope& operator=(const ReportScope&) = delete;
+
+ private:
+  SearchReport* outer_;
+};
+
+}  // namespace
+
+SearchReport* active_report = &clock_report;
 
 void StartSearchFromGame() {
   AdvanceSearchAge();
@@ -333,7 +352,8 @@ int CompletePVFromTable(Color side, int ply, Move move) {
   return ExtendLineFromTable(ply, side, ply, move);
 }
 
-void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test) {
+void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test, SearchReport& report) {
+  const ReportScope report_scope(report);
   SearchThread& th = ThisThread();
   SearchState& st = th.state;
   Position& p = th.pos;
@@ -374,7 +394,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     result.finished = 1;
     result.status = STATUS_FORCED;
     th.pv[0][0] = PvEntry{0, legal_moves[0]};
-    Output(test, side, 1, result, OUTPUT_FORCED, 0);
+    report.Iteration({OUTPUT_FORCED, test, side, 1, st.max_ply, 0, result});
     if (test) test_solved = test_move_list.SolvedBy(legal_moves[0]);
     return;
   }
@@ -385,8 +405,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       engine.root_moves_only.empty()) {
     Move book_move = 0;
     if (BookMove(p, side, &book_move)) {
-      Print("\nBOOK\n");
-      if (analysis) XboardPrint("0 0 0 0 (%s)", BookMovesText(p, side).c_str());
+      report.BookMove(p, side, book_move, analysis);
       result.best_move = book_move;
       result.depth = 1;
       result.pv_end = 1;
@@ -480,7 +499,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     const bool mate = IsMateScore(score);
     if (mate) {
       result.score += side == WHITE ? -1 : 1;
-      Output(test, side, n, result, OUTPUT_MATE, MATE_SCORE - (score < 0 ? -score : score));
+      report.Iteration({OUTPUT_MATE, test, side, n, st.max_ply, MATE_SCORE - (score < 0 ? -score : score), result});
       if (!analysis) {
         result.finished = 1;
         break;
@@ -494,7 +513,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       if (flag == 0) {
         ++successes;
         if (successes >= 3 && n >= 5) {
-          if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
+          if (!mate) report.Iteration({OUTPUT_NORMAL, test, side, n, st.max_ply, 0, result});
           break;
         }
       } else if (!failed_low) {
@@ -509,7 +528,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         beta = MATE_SCORE;
         SearchResult shown = result;
         shown.score = white_score;
-        Output(test, side, n, shown, OUTPUT_FAIL_HIGH, 0);
+        report.Iteration({OUTPUT_FAIL_HIGH, test, side, n, st.max_ply, 0, shown});
         window_active = false;
         continue;
       }
@@ -518,7 +537,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         alpha = -MATE_SCORE;
         SearchResult shown = result;
         shown.score = white_score;
-        Output(test, side, n, shown, OUTPUT_FAIL_LOW, 0);
+        report.Iteration({OUTPUT_FAIL_LOW, test, side, n, st.max_ply, 0, shown});
         window_active = false;
         continue;
       }
@@ -531,7 +550,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     // reply counts only once the search became the engine's own.
     line_reply = result.pv_end >= 2 ? saved[1].move : 0;
     if (own_search()) engine.predicted_move = line_reply;
-    if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
+    if (!mate) report.Iteration({OUTPUT_NORMAL, test, side, n, st.max_ply, 0, result});
     // The tables answered the root: deeper iterations would repeat it.
     if (result.status == STATUS_TABLEBASE && !analysis) {
       result.finished = 1;
@@ -563,7 +582,10 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   engine.searching = false;
   // A ponder hit after the last finished iteration: that iteration's reply.
   if (own_search()) engine.predicted_move = line_reply;
-  if (!analysis) PrintStatistics(result, own_search());
+  if (!analysis) {
+    if (!engine.analysis_mode) SetPollInterval(result.nodes, uint32_t(result.time));
+    report.Finished(result, own_search());
+  }
   // After a ponder hit the statistics cover only the time since the hit; the
   // poll interval must come from the whole search's rate.
   if (!analysis && search_start != start) SetPollInterval(st.nodes, NowCentiseconds() - start);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "../console/output.h"
-#include "../console/settings.h"
+#include "../base/output.h"
+#include "../base/settings.h"
 #include "engine.h"
 
 uint32_t clock_mark = 0;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <new>
 
-#include "../console/numbers.h"
-#include "../console/output.h"
+#include "../base/numbers.h"
+#include "../base/output.h"
 #include "engine.h"
 #include "move.h"
 #include "table_memory.h"

@@ -73,6 +73,8 @@ enum BoundType : int { EXACT = 1, LOWER = 2, UPPER = 3 };
 // Depth is counted in 1/64 ply; ply is the distance from the root.
 constexpr int ONE_PLY = 64;
 constexpr int MAX_PLY = 64;
+// The deepest ply any node may reach; deeper lines are not searched.
+constexpr int kMaxSearchPly = 31;
 
 // Material values in millipawns, indexed by piece type.
 constexpr int32_t kMaterialValue[6] = {100000, 9500, 5375, 3250, 3250, 1000};

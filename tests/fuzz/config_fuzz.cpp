@@ -3,8 +3,8 @@
 // limit, scales and thresholds inside their ranges, known styles.
 #include <string>
 
+#include "base/settings.h"
 #include "console/config.h"
-#include "console/settings.h"
 #include "engine/engine.h"
 #include "fuzz_support.h"
 

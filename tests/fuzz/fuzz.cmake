@@ -15,7 +15,7 @@ endfunction()
 
 function(torvo_fuzz_program program sources)
   add_executable(${program} ${sources})
-  target_link_libraries(${program} PRIVATE torvo_core)
+  target_link_libraries(${program} PRIVATE torvo_console)
   target_include_directories(${program} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 endfunction()
 

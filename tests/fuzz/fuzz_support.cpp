@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/settings.h"
+#include "base/settings.h"
 #include "console/startup.h"
 #include "engine/attacks.h"
 #include "engine/book.h"

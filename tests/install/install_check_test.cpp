@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "board_shot.h"
-#include "console/settings.h"
 #include "e2e.h"
 
 namespace fs = std::filesystem;

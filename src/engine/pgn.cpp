@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/engine.h"
-#include "engine/fen.h"
-#include "engine/setup.h"
-#include "engine/move.h"
-#include "settings.h"
+#include "../base/settings.h"
+#include "engine.h"
+#include "fen.h"
+#include "move.h"
+#include "setup.h"
 
 GameHeader game_header;
 int pgn_games_written = 0;

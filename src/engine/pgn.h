@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/types.h"
+#include "types.h"
 
 // How a move of the list was chosen.
 constexpr uint8_t PGN_SEARCHED = 1;

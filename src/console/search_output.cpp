@@ -1,62 +1,16 @@
-// Search output in all its forms (console, Xboard, kibitz), principal
-// variation text and the end-of-search statistics.
+// Search output at the console and to the Xboard interface (and a chess
+// server's kibitz), the end-of-search statistics, and the console's report.
 #include "search_output.h"
 
-#include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "../console/output.h"
-#include "../console/settings.h"
-#include "../console/uci.h"
-#include "attacks.h"
-#include "makemove.h"
-#include "movegen.h"
-#include "notation.h"
-#include "search_internal.h"
-
-namespace {
-
-// A bounded text builder over a fixed buffer.
-class TextBuffer {
- public:
-  TextBuffer(char* buf, size_t size) : buf_(buf), size_(size) { buf_[0] = '\0'; }
-  void Add(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-    if (len_ + 1 >= size_) return;
-    va_list args;
-    va_start(args, fmt);
-    const int n = std::vsnprintf(buf_ + len_, size_ - len_, fmt, args);
-    va_end(args);
-    if (n > 0) len_ = std::min(size_ - 1, len_ + size_t(n));
-  }
-  void TurnFinalPlusIntoMate() {
-    if (len_ > 0 && buf_[len_ - 1] == '+') buf_[len_ - 1] = '#';
-  }
-
- private:
-  char* buf_;
-  size_t size_;
-  size_t len_ = 0;
-};
-
-// Can `m` be played by `side` at `ply` of the engine position.
-bool IsLegalHere(Position& p, Color side, int ply, Move m) {
-  if (m == 0 || ColorOf(m) != side || !IsPseudoLegal(p, ply, m)) return false;
-  Make(p, ply, m);
-  const bool legal = !InCheck(p, side);
-  Unmake(p, ply, m);
-  return legal;
-}
-
-void AddMark(TextBuffer& t, int mark) {
-  if (mark == 3) t.Add("{EGTB}");
-  else if (mark == 4) t.Add("!");
-  else if (mark == 5) t.TurnFinalPlusIntoMate();
-}
-
-}  // namespace
+#include "base/output.h"
+#include "base/settings.h"
+#include "commands.h"
+#include "engine/book.h"
+#include "engine/notation.h"
+#include "engine/pv_text.h"
 
 Score DisplayedScore(Score s, Color root_side) {
   switch (engine.pov_display) {
@@ -77,53 +31,6 @@ int InterfaceScore(Score shown, int plies_to_mate) {
   return shown > 0 ? kInterfaceMate + moves : -(kInterfaceMate + moves);
 }
 
-const char* PVText(int n, int e, PvEntry* row) {
-  static char text[4096];
-  TextBuffer t(text, sizeof text);
-  if (e > kMaxSearchPly) {
-    Print("\nExceeded max depth of %d: depth= %d", 32, e);
-    e = kMaxSearchPly;
-  }
-  // A line completed from the table is printed unmarked.
-  for (int i = e - 1; i >= 0; --i)
-    if (row[i].mark == 1 || row[i].mark == 2) row[i].mark = 0;
-
-  Position& p = main_thread.pos;
-  Color side = engine.root_side;
-  t.Add("%d. ", n);
-  if (side == BLACK) t.Add("... ");
-  const Move first = row[0].move;
-  if (e < 1 || !IsLegalHere(p, side, 0, first)) {
-    std::snprintf(text, sizeof text, "ERROR- 1st move in variation is not a LEGAL move.");
-    Print("\nERROR- !!\n");
-    PrintMove(first);
-    return text;
-  }
-  const SavedKeys saved = SaveKeys(main_thread);
-  t.Add("%s", MoveToSan(p, first));
-  Make(p, 0, first);
-  AddMark(t, row[0].mark);
-  int played = 1;
-  int c = side == BLACK ? 1 : 0;
-  int number = n;
-  const bool console = !xboard_mode;
-  for (int i = 1; i < e; ++i) {
-    side = Opponent(side);
-    const Move m = row[i].move;
-    if (!IsLegalHere(p, side, i, m)) break;
-    if (console && c > 0 && c % 7 == 0) t.Add("\n%22s", "");
-    if (c % 2 == 1) t.Add(" %d.", ++number);
-    t.Add(" %s", MoveToSan(p, m));
-    Make(p, i, m);
-    ++played;
-    AddMark(t, row[i].mark);
-    ++c;
-  }
-  for (int i = played - 1; i >= 0; --i) Unmake(p, i, row[i].move);
-  RestoreKeys(main_thread, saved);
-  return text;
-}
-
 void Kibitz(const char* text) {
   if (!xboard_mode || !ics_connected || ics_mode == 0) return;
   std::fputs(ics_mode == 1 ? "tellall " : "tellothers ", stdout);
@@ -133,7 +40,6 @@ void Kibitz(const char* text) {
 }
 
 void Output(bool test, Color side, int depth, const SearchResult& r, int kind, int plies_to_mate) {
-  if (uci_mode) UciSearchInfo(side, depth, main_thread.state.max_ply, r, kind, plies_to_mate);
   if (!show_pv) return;
   const SearchOutputCopy copy_to_test_page;
   const Score shown = DisplayedScore(r.score, side);
@@ -143,7 +49,8 @@ void Output(bool test, Color side, int depth, const SearchResult& r, int kind, i
   char root_move[24] = "";
   if (kind == OUTPUT_FAIL_HIGH || kind == OUTPUT_FORCED) {
     const Move m = main_thread.pv[0][0].move;
-    if (IsLegalHere(main_thread.pos, side, 0, m)) std::snprintf(root_move, sizeof root_move, "%s", MoveToSan(main_thread.pos, m));
+    if (IsLegalAtPly(main_thread.pos, side, 0, m))
+      std::snprintf(root_move, sizeof root_move, "%s", MoveToSan(main_thread.pos, m));
   }
   const char* line = PVText(number, pv_end, main_thread.pv[0]);
 
@@ -206,18 +113,9 @@ void Output(bool test, Color side, int depth, const SearchResult& r, int kind, i
   }
 }
 
-void SetPollInterval(int64_t nodes, uint32_t centiseconds) {
-  // The next search polls about every hundredth of a second: a coarser
-  // interval lets a timed search run past its budget and lose on time.
-  if (centiseconds == 0) return;
-  const int64_t interval = nodes * 100 / centiseconds / kPollsPerSecond;
-  engine.poll_interval = uint32_t(std::clamp<int64_t>(interval, 1, 1 << 30));
-}
-
 void PrintStatistics(const SearchResult& r, bool timed) {
   if (engine.analysis_mode) return;
   const int64_t nps = r.time != 0 ? int64_t(r.nodes) * 100 / r.time : 0;
-  SetPollInterval(r.nodes, uint32_t(r.time));
   if (show_pv) {
     Print("\n");
     const double qshare = r.nodes ? 100.0 * double(r.qnodes) / double(r.nodes) : 0.0;
@@ -235,3 +133,16 @@ void PrintStatistics(const SearchResult& r, bool timed) {
     Print("\n");
   }
 }
+
+bool ConsoleSearchReport::MustStop(const SearchProgress& progress) { return PollInput(progress); }
+
+void ConsoleSearchReport::Iteration(const IterationReport& l) {
+  Output(l.test, l.side, l.depth, l.result, l.kind, l.plies_to_mate);
+}
+
+void ConsoleSearchReport::BookMove(const Position& root, Color side, Move, bool analysis) {
+  Print("\nBOOK\n");
+  if (analysis) XboardPrint("0 0 0 0 (%s)", BookMovesText(root, side).c_str());
+}
+
+void ConsoleSearchReport::Finished(const SearchResult& result, bool timed) { PrintStatistics(result, timed); }
