@@ -136,9 +136,9 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     PrefetchNextSibling(th, p, ply, list, i, count);
     // 11.2 Make; front moves and every move outside check are tested.
     PrefetchBeforeMake(th, p, ply, m);
-    MakeT<C>(p, ply, m);
+    MakeMove<C>(p, ply, m);
     if ((!generated || !in_check) && InCheckT<C>(p)) {
-      UnmakeT<C>(p, ply, m);
+      UnmakeMove<C>(p, ply, m);
       continue;
     }
     // 11.3
@@ -146,7 +146,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     // 11.4 Delta pruning: a capture that cannot lift the score near alpha.
     if (!in_check && !gives_check && generated && TypeOf(m) == CAPTURE &&
         stand_pat + 2000 + kMaterialValue[CapturedOf(m)] <= entry_alpha) {
-      UnmakeT<C>(p, ply, m);
+      UnmakeMove<C>(p, ply, m);
       continue;
     }
     // 11.5 Count, record, keys, repetition table.
@@ -173,7 +173,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     }
     // 11.7 Unmake and restore.
     th.rep.Remove(O, th.key);
-    UnmakeT<C>(p, ply, m);
+    UnmakeMove<C>(p, ply, m);
     RestoreKeys(th, saved);
     if (!engine.searching) return {0, 0};
     // 11.8

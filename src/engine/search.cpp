@@ -191,9 +191,9 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       PrefetchNextSibling(th, p, ply, th.move_stack, i, batch.last);
       // 10.2 Make; drop moves that leave the king attacked.
       PrefetchBeforeMake(th, p, ply, m);
-      MakeT<C>(p, ply, m);
+      MakeMove<C>(p, ply, m);
       if (stage != kStageEvasions && InCheckT<C>(p)) {
-        UnmakeT<C>(p, ply, m);
+        UnmakeMove<C>(p, ply, m);
         continue;
       }
       // 10.3 Record, count, keys, repetition table.
@@ -259,7 +259,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       }
       // 10.10 Unmake and restore.
       th.rep.Remove(O, th.key);
-      UnmakeT<C>(p, ply, m);
+      UnmakeMove<C>(p, ply, m);
       RestoreKeys(th, saved);
       if (!engine.searching) return {0, 0};
       // 10.11 Cutoff or a new best move.
