@@ -115,9 +115,8 @@ Score SeeByExchange(const Position& p, Color side, Move m) {
 }
 
 Score SeeSquare(const Position& p, Color side, int sq) {
-  Bitboard own = Attackers(p, side, sq);
-  if (!own) return 0;
-  Bitboard attackers = own | Attackers(p, Opponent(side), sq);
+  const Bitboard attackers = AttackersOfBoth(p, sq);
+  if (!(attackers & p.men_bb[side])) return 0;
   int gain[kMaxGain];
   gain[0] = kCodeValue[p.board[sq]];
   int from = LeastValuableAttacker(p, side, attackers);
