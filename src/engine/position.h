@@ -189,9 +189,20 @@ inline void UpdateKeysForMove(const Position& p, int ply, Move m, HashKey& key, 
 // The main key after m, guessed before Make(p, ply, m): the men's changes and
 // the en passant state cleared, castling rights unchanged. Exact for every
 // move that neither makes an en passant target nor touches castling rights;
-// good enough to start loading the child's table entries early.
-inline HashKey GuessKeyAfter(const Position& p, int ply, HashKey key, Move m) {
-  return UpdateKey(key ^ key_detail::EpKey(p.ep_state[ply]), m);
+// good enough to start loading the child's table entries early. C is the
+// move's colour.
+template <Color C>
+inline HashKey GuessKeyAfterT(const Position& p, int ply, HashKey key, Move m) {
+  return key ^ key_detail::EpKey(p.ep_state[ply]) ^ key_detail::MoveKey<C>(m);
+}
+// The exact main key after Make(p, ply, m) from its guess: the castling
+// rights' change and the new en passant state are what the guess left out,
+// so this equals the key UpdateKeysForMove gives without working out the
+// move's part a second time.
+inline HashKey KeyFromGuess(const Position& p, int ply, HashKey guess) {
+  const int old_rights = p.castle_rights[ply], new_rights = p.castle_rights[ply + 1];
+  if (old_rights != new_rights) guess ^= zobrist_castle[(old_rights ^ new_rights) & 15];
+  return guess ^ key_detail::EpKey(p.ep_state[ply + 1]);
 }
 
 // En passant state byte <-> target square.

@@ -133,9 +133,9 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
       if (duplicate) continue;
       if (!in_check && th.move_order[list_index + i] < 0) continue;
     }
-    PrefetchNextSibling(th, p, ply, list, i, count);
+    PrefetchNextSibling<C>(th, p, ply, list, i, count);
     // 11.2 Make; front moves and every move outside check are tested.
-    PrefetchBeforeMake(th, p, ply, m);
+    const HashKey guess = PrefetchBeforeMakeT<C>(th, p, ply, m);
     MakeMove<C>(p, ply, m);
     if ((!generated || !in_check) && InCheckT<C>(p)) {
       UnmakeMove<C>(p, ply, m);
@@ -153,8 +153,8 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     ++st.moves_made;
     ++legal;
     st.current[ply] = m;
-    const SavedKeys saved = ApplyMoveKeys(th, p, ply, m);
-    PrefetchBuckets(th, th.key);
+    const SavedKeys saved = ApplyGuessedMoveKeys<C>(th, p, ply, m, guess);
+    if (th.key != guess) PrefetchBuckets(th, th.key);
     th.rep.Add(O, th.key);
     // 11.6 The first move gets the full window, later ones a null window.
     NodeResult res;

@@ -188,9 +188,9 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       const Move m = th.move_stack[i];
       // 10.1 Hash move and killers are not searched twice.
       if (skip_tried && picker.Tried(m)) continue;
-      PrefetchNextSibling(th, p, ply, th.move_stack, i, batch.last);
+      PrefetchNextSibling<C>(th, p, ply, th.move_stack, i, batch.last);
       // 10.2 Make; drop moves that leave the king attacked.
-      PrefetchBeforeMake(th, p, ply, m);
+      const HashKey guess = PrefetchBeforeMakeT<C>(th, p, ply, m);
       MakeMove<C>(p, ply, m);
       if (stage != kStageEvasions && InCheckT<C>(p)) {
         UnmakeMove<C>(p, ply, m);
@@ -200,8 +200,8 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       st.current[ply] = m;
       ++st.moves_made;
       ++legal;
-      const SavedKeys saved = ApplyMoveKeys(th, p, ply, m);
-      PrefetchBuckets(th, th.key);
+      const SavedKeys saved = ApplyGuessedMoveKeys<C>(th, p, ply, m, guess);
+      if (th.key != guess) PrefetchBuckets(th, th.key);
       th.rep.Add(O, th.key);
       // 10.4
       const bool gives_check = InCheckT<O>(p);

@@ -94,6 +94,15 @@ inline SavedKeys ApplyMoveKeys(SearchThread& th, const Position& p, int ply, Mov
   UpdateKeysForMove(p, ply, m, th.key, th.pawn_key);
   return saved;
 }
+// The same for a move of colour C whose key was guessed before the make
+// (GuessKeyAfterT).
+template <Color C>
+inline SavedKeys ApplyGuessedMoveKeys(SearchThread& th, const Position& p, int ply, Move m, HashKey guess) {
+  const SavedKeys saved = SaveKeys(th);
+  th.key = KeyFromGuess(p, ply, guess);
+  th.pawn_key ^= key_detail::PawnMoveKey<C>(m);
+  return saved;
+}
 
 // Starts loading the cache line at `address`. GCC counts __builtin_prefetch
 // as free of side effects, so a function whose only work is prefetching is
@@ -119,19 +128,24 @@ inline void PrefetchBuckets(const SearchThread& th, HashKey key) {
 // The child's table buckets are wanted right after the move is made, and a
 // load from memory takes longer than making the move and testing it for
 // legality. So the buckets of the guessed key start loading before the
-// move is made; the exact prefetch after the keys are applied costs nothing
-// when the guess was right.
-inline void PrefetchBeforeMake(const SearchThread& th, const Position& p, int ply, Move m) {
-  PrefetchBuckets(th, GuessKeyAfter(p, ply, th.key, m));
+// move is made. The guess is returned for ApplyGuessedMoveKeys to complete
+// after the make; when the exact key differs (a move that changes castling
+// rights or makes an en passant target) the caller prefetches again.
+template <Color C>
+inline HashKey PrefetchBeforeMakeT(const SearchThread& th, const Position& p, int ply, Move m) {
+  const HashKey guess = GuessKeyAfterT<C>(p, ply, th.key, m);
+  PrefetchBuckets(th, guess);
+  return guess;
 }
 
 // Most children near the leaves return within a few hundred nanoseconds,
 // less than a load from memory takes. So while one child is searched, the
 // table buckets of the next sibling start loading: when its turn comes they
 // are in the cache.
+template <Color C>
 inline void PrefetchNextSibling(const SearchThread& th, const Position& p, int ply, const Move* list, int i,
                                 int count) {
-  if (i + 1 < count) PrefetchBeforeMake(th, p, ply, list[i + 1]);
+  if (i + 1 < count) PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, list[i + 1]));
 }
 
 // Test builds: the incremental keys must equal the keys computed from scratch.
