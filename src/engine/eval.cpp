@@ -582,7 +582,7 @@ void EstimateCpuSpeed() {
   uint64_t n = 0;
   uint32_t elapsed = 0;
   while ((elapsed = NowCentiseconds() - start) <= uint32_t(speed_test_centiseconds)) {
-    main_thread.eval_hash->ClearEntry(main_thread.key);
+    main_thread.eval_hash->Forget(main_thread.key);
     Evaluate(side, 0);
     ++n;
   }

@@ -122,7 +122,7 @@ inline void PrefetchLine(const void* address) {
 // child's probes find them in the cache.
 inline void PrefetchBuckets(const SearchThread& th, HashKey key) {
   PrefetchLine(engine.tt->entries + (uint32_t(key) & engine.tt->mask));
-  PrefetchLine(th.eval_hash->entries + (uint32_t(key) & th.eval_hash->mask));
+  PrefetchLine(th.eval_hash->Bucket(key));
 }
 
 // The child's table buckets are wanted right after the move is made, and a
