@@ -47,6 +47,65 @@ int OrderBySEE(Color side, int first, int last) {
   return last - first;
 }
 
+void SeeOrder::Start(const Position& p, Color side, int first, int last) {
+  SearchThread& th = ThisThread();
+  p_ = &p;
+  moves_ = th.move_stack;
+  scores_ = th.move_order;
+  side_ = side;
+  first_ = first;
+  last_ = last;
+  sorted_ = false;
+}
+
+void SeeOrder::ScoreAndSort(int i, int known) {
+  for (int k = i; k < last_; ++k)
+    if (k != known) scores_[k] = See(*p_, side_, moves_[k]);
+  StableSortByScore(i, last_);
+  sorted_ = true;
+}
+
+Score SeeOrder::TakeUnsorted(int i) {
+  Move* m = moves_;
+  int32_t* v = scores_;
+  if (i > first_ || last_ - first_ < 2) {
+    ScoreAndSort(i, -1);
+    return v[i];
+  }
+  // The highest bound (the earliest among equals) and the highest of the
+  // others.
+  int top = -1, next = -1;
+  Score top_bound = 0, next_bound = 0;
+  bool top_exact = false;
+  for (int k = first_; k < last_; ++k) {
+    bool exact;
+    const Score bound = SeeUpperBound(*p_, m[k], &exact);
+    if (top < 0 || bound > top_bound) {
+      next = top;
+      next_bound = top_bound;
+      top = k;
+      top_bound = bound;
+      top_exact = exact;
+    } else if (next < 0 || bound > next_bound) {
+      next = k;
+      next_bound = bound;
+    }
+  }
+  const Score score = top_exact ? 0 : See(*p_, side_, m[top]);
+  v[top] = score;
+  if (score < next_bound || (score == next_bound && next < top)) {
+    ScoreAndSort(first_, top);
+    return v[first_];
+  }
+  // First: the moves before it move up one place and keep their order.
+  runner_up_ = m[next];
+  const Move move = m[top];
+  for (int k = top; k > first_; --k) m[k] = m[k - 1];
+  m[first_] = move;
+  v[first_] = score;
+  return score;
+}
+
 void OrderByHistory(Color side, int first, int last) {
   if (last - first < 2) return;
   SearchThread& th = ThisThread();

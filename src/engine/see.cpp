@@ -12,10 +12,7 @@
 namespace {
 
 constexpr int kMaxGain = 32;
-
-// Exchange value of the man with each board code; EMPTY and unused codes 0.
-constexpr int kCodeValue[16] = {100000, 9500, 5375, 3250, 3250, 1000, 0, 0,
-                                100000, 9500, 5375, 3250, 3250, 1000, 0, 0};
+constexpr const int (&kCodeValue)[16] = kExchangeValue;
 
 // Lowest square of the least valuable attacker of colour c in `attackers`,
 // or -1 when there is none.
