@@ -55,6 +55,8 @@ struct PawnHashTable {
   PawnHashTable(const PawnHashTable&) = delete;
   PawnHashTable& operator=(const PawnHashTable&) = delete;
 
+  // The key's bucket: two entries, two cache lines.
+  const PawnHashEntry* Bucket(HashKey k) const { return entries + (uint32_t(k) & mask); }
   // The record stored for pawn key k (first entry of the bucket, then the
   // second), or nullptr.
   const PawnRecord* Probe(HashKey k) const;

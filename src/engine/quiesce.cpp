@@ -147,7 +147,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     const Move m = list[i];
     if (next) PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, next));
     // 10.3 Make; front moves and every move outside check are tested.
-    const HashKey guess = PrefetchBeforeMakeT<C>(th, p, ply, m);
+    const ChildKeys child_keys = PrefetchBeforeMakeT<C>(th, p, ply, m);
     MakeMove<C>(p, ply, m);
     if ((!generated || !in_check) && InCheckT<C>(p)) {
       UnmakeMove<C>(p, ply, m);
@@ -165,8 +165,8 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     ++st.moves_made;
     ++legal;
     st.current[ply] = m;
-    const SavedKeys saved = ApplyGuessedMoveKeys<C>(th, p, ply, m, guess);
-    if (th.key != guess) PrefetchBuckets(th, th.key);
+    const SavedKeys saved = ApplyGuessedMoveKeys(th, p, ply, child_keys);
+    if (th.key != child_keys.guess) PrefetchBuckets(th, th.key);
     th.rep.Add(O, th.key);
     // 10.7 The first move gets the full window, later ones a null window.
     NodeResult res;

@@ -190,7 +190,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       if (skip_tried && picker.Tried(m)) continue;
       PrefetchNextSibling<C>(th, p, ply, th.move_stack, i, batch.last);
       // 10.2 Make; drop moves that leave the king attacked.
-      const HashKey guess = PrefetchBeforeMakeT<C>(th, p, ply, m);
+      const ChildKeys child_keys = PrefetchBeforeMakeT<C>(th, p, ply, m);
       MakeMove<C>(p, ply, m);
       if (stage != kStageEvasions && InCheckT<C>(p)) {
         UnmakeMove<C>(p, ply, m);
@@ -200,8 +200,8 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       st.current[ply] = m;
       ++st.moves_made;
       ++legal;
-      const SavedKeys saved = ApplyGuessedMoveKeys<C>(th, p, ply, m, guess);
-      if (th.key != guess) PrefetchBuckets(th, th.key);
+      const SavedKeys saved = ApplyGuessedMoveKeys(th, p, ply, child_keys);
+      if (th.key != child_keys.guess) PrefetchBuckets(th, th.key);
       th.rep.Add(O, th.key);
       // 10.4
       const bool gives_check = InCheckT<O>(p);

@@ -94,13 +94,19 @@ inline SavedKeys ApplyMoveKeys(SearchThread& th, const Position& p, int ply, Mov
   UpdateKeysForMove(p, ply, m, th.key, th.pawn_key);
   return saved;
 }
-// The same for a move of colour C whose key was guessed before the make
-// (GuessKeyAfterT).
-template <Color C>
-inline SavedKeys ApplyGuessedMoveKeys(SearchThread& th, const Position& p, int ply, Move m, HashKey guess) {
+// The child's keys as far as they are known before the make: the main key
+// guessed by GuessKeyAfterT, the pawn key exact.
+struct ChildKeys {
+  HashKey guess;
+  HashKey pawn_key;
+};
+
+// The same for a move whose keys were worked out before the make
+// (PrefetchBeforeMakeT).
+inline SavedKeys ApplyGuessedMoveKeys(SearchThread& th, const Position& p, int ply, const ChildKeys& child) {
   const SavedKeys saved = SaveKeys(th);
-  th.key = KeyFromGuess(p, ply, guess);
-  th.pawn_key ^= key_detail::PawnMoveKey<C>(m);
+  th.key = KeyFromGuess(p, ply, child.guess);
+  th.pawn_key = child.pawn_key;
   return saved;
 }
 
@@ -128,14 +134,26 @@ inline void PrefetchBuckets(const SearchThread& th, HashKey key) {
 // The child's table buckets are wanted right after the move is made, and a
 // load from memory takes longer than making the move and testing it for
 // legality. So the buckets of the guessed key start loading before the
-// move is made. The guess is returned for ApplyGuessedMoveKeys to complete
-// after the make; when the exact key differs (a move that changes castling
-// rights or makes an en passant target) the caller prefetches again.
+// move is made, and so do its repetition-table bucket, which the parent
+// fills right after the make (the 128 KB table is mostly out of the
+// first-level cache), and, when the move changes the pawns, the pawn table
+// bucket of the new structure, which the child's evaluation looks up (a
+// structure seen for the first time is a load from memory). The keys are
+// returned for ApplyGuessedMoveKeys to complete after the make; when the
+// exact key differs from the guess (a move that changes castling rights or
+// makes an en passant target) the caller prefetches again.
 template <Color C>
-inline HashKey PrefetchBeforeMakeT(const SearchThread& th, const Position& p, int ply, Move m) {
+inline ChildKeys PrefetchBeforeMakeT(const SearchThread& th, const Position& p, int ply, Move m) {
   const HashKey guess = GuessKeyAfterT<C>(p, ply, th.key, m);
   PrefetchBuckets(th, guess);
-  return guess;
+  PrefetchLine(th.rep.Bucket(guess));
+  const HashKey pawn_change = key_detail::PawnMoveKey<C>(m);
+  if (pawn_change) {
+    const PawnHashEntry* bucket = th.pawn_hash->Bucket(th.pawn_key ^ pawn_change);
+    PrefetchLine(bucket);
+    PrefetchLine(bucket + 1);
+  }
+  return {guess, th.pawn_key ^ pawn_change};
 }
 
 // Most children near the leaves return within a few hundred nanoseconds,
