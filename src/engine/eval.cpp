@@ -385,14 +385,15 @@ template <bool Trace> Score EvaluateImpl(Color side, int ply, EvalTrace* tr) {
   EvalScratch& es = th.eval_scratch;
   if constexpr (Trace) *tr = EvalTrace{};
 
-  p.endgame = (p.forced_endgame || IsEndgamePhase(p)) ? 1 : 0;
-  if constexpr (Trace) tr->endgame = p.endgame;
   const uint32_t flags = EvalFlags(p, side, ply);
   const HashKey key = th.key;
   if constexpr (!Trace) {
     Score stored;
     if (th.eval_hash->Probe(key, flags, &stored)) return stored;
   }
+  // The phase, read by the terms only (so after the probe).
+  p.endgame = (p.forced_endgame || IsEndgamePhase(p)) ? 1 : 0;
+  if constexpr (Trace) tr->endgame = p.endgame;
 
   PrepareScratch(p);
 

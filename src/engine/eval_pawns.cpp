@@ -287,7 +287,7 @@ template <Color C> Score PassedPawnTerm(Position& p, Color) {
         if (p.piece_bb[BISHOP][O] & colour) v -= 45;
       }
       if (p.count[ROOK][WHITE] + p.count[ROOK][BLACK]) {
-        const Bitboard behind = RayAttacks(p, kBackwardDir<C>, s);
+        const Bitboard behind = DirectRayAttacks(p, kBackwardDir<C>, s);
         const float base = float(420 - 60 * (8 - rank));
         if (behind & p.piece_bb[ROOK][C])
           v += int((ScaleTable2[es.material_index[O]] - 1.0f) * base);
