@@ -56,6 +56,27 @@ void SeeOrder::Start(const Position& p, Color side, int first, int last) {
   first_ = first;
   last_ = last;
   sorted_ = false;
+  top_ = first;
+  next_ = -1;
+  top_bound_ = next_bound_ = 0;
+  top_exact_ = false;
+  if (last - first < 2) return;
+  for (int k = first; k < last; ++k) {
+    bool exact;
+    const Score bound = SeeUpperBound(p, moves_[k], &exact);
+    if (k == first || bound > top_bound_) {
+      if (k != first) {
+        next_ = top_;
+        next_bound_ = top_bound_;
+      }
+      top_ = k;
+      top_bound_ = bound;
+      top_exact_ = exact;
+    } else if (next_ < 0 || bound > next_bound_) {
+      next_ = k;
+      next_bound_ = bound;
+    }
+  }
 }
 
 void SeeOrder::ScoreAndSort(int i, int known) {
@@ -72,33 +93,15 @@ Score SeeOrder::TakeUnsorted(int i) {
     ScoreAndSort(i, -1);
     return v[i];
   }
-  // The highest bound (the earliest among equals) and the highest of the
-  // others.
-  int top = -1, next = -1;
-  Score top_bound = 0, next_bound = 0;
-  bool top_exact = false;
-  for (int k = first_; k < last_; ++k) {
-    bool exact;
-    const Score bound = SeeUpperBound(*p_, m[k], &exact);
-    if (top < 0 || bound > top_bound) {
-      next = top;
-      next_bound = top_bound;
-      top = k;
-      top_bound = bound;
-      top_exact = exact;
-    } else if (next < 0 || bound > next_bound) {
-      next = k;
-      next_bound = bound;
-    }
-  }
-  const Score score = top_exact ? 0 : See(*p_, side_, m[top]);
+  const int top = top_;
+  const Score score = top_exact_ ? 0 : See(*p_, side_, m[top]);
   v[top] = score;
-  if (score < next_bound || (score == next_bound && next < top)) {
+  if (score < next_bound_ || (score == next_bound_ && next_ < top)) {
     ScoreAndSort(first_, top);
     return v[first_];
   }
   // First: the moves before it move up one place and keep their order.
-  runner_up_ = m[next];
+  runner_up_ = m[next_];
   const Move move = m[top];
   for (int k = top; k > first_; --k) m[k] = m[k - 1];
   m[first_] = move;

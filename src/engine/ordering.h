@@ -34,8 +34,11 @@ class SeeOrder {
   // also left in move_order[i]; i runs from `first` up, one at a time.
   Score Take(int i) { return sorted_ ? scores_[i] : TakeUnsorted(i); }
   // A guess at the move Take(i) will place, without running an exchange
-  // (0 past the range).
-  Move Guess(int i) const { return i >= last_ ? 0 : sorted_ ? moves_[i] : runner_up_; }
+  // (0 past the range): before the first Take, the move with the highest
+  // bound.
+  Move Guess(int i) const {
+    return i >= last_ ? 0 : sorted_ ? moves_[i] : i == first_ ? moves_[top_] : runner_up_;
+  }
 
  private:
   Score TakeUnsorted(int i);
@@ -49,7 +52,12 @@ class SeeOrder {
   Color side_ = WHITE;
   int first_ = 0, last_ = 0;
   bool sorted_ = false;  // [first, last) holds the final order
-  Move runner_up_ = 0;   // the move with the highest bound after the first
+  // Of the bounds: the highest (the earliest among equals) and the highest
+  // of the others, found by Start.
+  int top_ = 0, next_ = -1;
+  Score top_bound_ = 0, next_bound_ = 0;
+  bool top_exact_ = false;
+  Move runner_up_ = 0;  // after the first Take: the move of next_
 };
 
 // Scores the range by the history counters of `side` and sorts it (ranges of

@@ -130,6 +130,10 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
       count = int(out - list);
       generated_all = true;
       order.Start(p, C, list_index + front, list_index + count);
+      // The likely first move's buckets start loading while its exchange
+      // runs.
+      if (const Move likely = order.Guess(list_index + front))
+        PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, likely));
     }
     if (i >= count) break;
     const bool generated = i >= front;
