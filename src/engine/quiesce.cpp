@@ -79,6 +79,9 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     add_front(tt_move);
   for (const KillerSlot& k : th.killers[ply])
     if (k.mate) add_front(k.move);
+  // The first front move is searched after the stand-pat evaluation: its
+  // child's buckets load meanwhile.
+  if (front) PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, list[0]));
 
   // 8. In-check status: beyond the check limit a check counts only when the
   // same side was in check two quiescence plies earlier.

@@ -88,6 +88,9 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   } else {
     mate_threat = false;  // only a usable hit carries the threat bit
   }
+  // The table move is searched first (after the null move and internal
+  // deepening, if any): its child's buckets start loading now.
+  if (probe && tt_move) PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, tt_move));
 
   // 6. Endgame recognizers.
   if (p.men_count <= 5) {
