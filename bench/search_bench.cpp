@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,6 +106,11 @@ double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+// Processor time of the whole process (all search threads): on a shared
+// machine the time a search spends waiting for a core is not counted, so the
+// nodes per processor second vary less with the load than the nodes per second.
+double ProcessorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 void Init() {
   InitKeyTables();
@@ -204,6 +210,7 @@ int main(int argc, char** argv) {
 
   int64_t total_nodes = 0;
   double total_seconds = 0;
+  double total_processor_seconds = 0;
   int worst_overshoot = -1000000, worst_index = -1;
   for (int i = 0; i < count; ++i) {
     if (!SetUp(positions[i].c_str())) {
@@ -212,8 +219,10 @@ int main(int argc, char** argv) {
     }
     SearchResult r;
     const double t0 = Now();
+    const double c0 = ProcessorSeconds();
     Think(r, engine.Current(), false, false);
     const double seconds = Now() - t0;
+    total_processor_seconds += ProcessorSeconds() - c0;
     total_nodes += r.nodes;
     total_seconds += seconds;
     std::printf("%2d  depth %2d  nodes %10d  %7.2f s  score %7d  time %5d cs\n", i + 1, r.depth, r.nodes, seconds,
@@ -231,6 +240,9 @@ int main(int argc, char** argv) {
   std::printf("total nodes: %lld\n", static_cast<long long>(total_nodes));
   std::printf("seconds: %.2f\n", total_seconds);
   std::printf("nodes per second: %.0f\n", total_seconds > 0 ? total_nodes / total_seconds : 0.0);
+  std::printf("processor seconds: %.2f\n", total_processor_seconds);
+  std::printf("nodes per processor second: %.0f\n",
+              total_processor_seconds > 0 ? total_nodes / total_processor_seconds : 0.0);
   if (timed)
     std::printf("largest overshoot: %d cs (position %d, time per move %d cs)\n", worst_overshoot, worst_index,
                 int(engine.time_per_move));
