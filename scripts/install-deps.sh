@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need and that are
 # missing on this machine (with sudo when not root). Extra groups on the
-# command line add the packages of `make fuzz` (fuzz) and of the soak (soak).
+# command line add the packages of `make fuzz` (fuzz), of the soak (soak)
+# and of `make deb` (deb: the package tools CPack calls).
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev gaviotatb libgaviotatb-dev libfathom-dev
@@ -10,6 +11,7 @@ for group in "$@"; do
   case $group in
     fuzz) packages+=(clang libclang-rt-14-dev) ;;
     soak) packages+=(fairymax) ;;
+    deb) packages+=(dpkg-dev file) ;;
     *) echo "unknown package group: $group" >&2; exit 2 ;;
   esac
 done

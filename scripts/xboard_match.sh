@@ -57,7 +57,7 @@ case "$protocol" in
     cat >"$work/polyglot.ini" <<INI
 [PolyGlot]
 EngineDir = $work/torvo
-EngineCommand = $engine_command -uci
+EngineCommand = $engine_command -uci -log on
 Log = true
 LogFile = $work/polyglot.log
 [Engine]

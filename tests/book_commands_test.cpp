@@ -15,6 +15,7 @@
 
 #include "command_runs.h"
 #include "console/commands.h"
+#include "console/settings.h"
 #include "e2e.h"
 #include "engine/book.h"
 
@@ -103,6 +104,12 @@ TEST(BookCommands, BookSourcesAndLoadFailures) {
       {"-book wins over the environment", {"-xlog", "-book", "book.bin"}, {{"TORVO_OPENING_BOOK", "bad.bin"}},
        "\nOpening book: \"book.bin\"", true},
       {"-xbook", {"-xlog", "-book", "book.bin", "-xbook"}, {}, "\nOpening book was NOT loaded.\n", false},
+      // With no book named, book.bin of the current directory (the data
+      // directory of an installed program comes first: tests/install).
+      {"the default book", {"-xlog"}, {}, "\nOpening book: \"book.bin\" (style: solid)", true},
+      {"-xbook against the default", {"-xlog", "-xbook"}, {}, "\nOpening book was NOT loaded.\n", false},
+      {"a named book instead of the default", {"-xlog"}, {{"TORVO_OPENING_BOOK", "none.bin"}},
+       "\nERROR- Unable to open the book file \"none.bin\"", false},
       {"missing file", {"-xlog", "-book", "none.bin"}, {},
        "\nERROR- Unable to open the book file \"none.bin\"\n       No opening book will be used.\n", false},
       {"changed signature", {"-xlog", "-book", "bad.bin"}, {},
@@ -139,13 +146,13 @@ TEST(BookCommands, BookOnAndOffInBothForms) {
   EXPECT_FALSE(Contains(console.out.substr(at), "The opening book was loaded"));
 
   const e2e::Result xb = RunLines(lines, {{"book.bin", book}}, {"-xlog", "-xboard", "-book", "book.bin"});
-  const std::string xon = "\tEngine: Torvo 0.1\n\tThe opening book was loaded and is on\n\te4 50% d4 50% \n\t \n";
-  const std::string xoff =
-      "\tEngine: Torvo 0.1\n\tThe opening book was loaded, but is turned off\n\te4 50% d4 50% \n\t \n";
+  const std::string engine_line = std::string("\tEngine: Torvo ") + version_text + "\n";
+  const std::string xon = engine_line + "\tThe opening book was loaded and is on\n\te4 50% d4 50% \n\t \n";
+  const std::string xoff = engine_line + "\tThe opening book was loaded, but is turned off\n\te4 50% d4 50% \n\t \n";
   EXPECT_TRUE(Contains(xb.out, xon + xoff + xon + xoff + xoff)) << xb.out;
 
   const e2e::Result none = RunLines("bk\n", {}, {"-xlog", "-xboard"});
-  EXPECT_TRUE(Contains(none.out, "\tEngine: Torvo 0.1\n\tOpening book was not loaded\n\t \n")) << none.out;
+  EXPECT_TRUE(Contains(none.out, engine_line + "\tOpening book was not loaded\n\t \n")) << none.out;
   const e2e::Result none_console = RunLines("bk\n");
   EXPECT_TRUE(Contains(none_console.out, "\nOpening book was NOT loaded.\n")) << none_console.out;
   EXPECT_FALSE(Contains(none_console.out, "No book match")) << none_console.out;
@@ -208,6 +215,39 @@ TEST(BookCommands, WrongArgumentsPrintTheirTexts) {
   EXPECT_FALSE(r.HasFile("out.bin"));
 }
 
+// The faults that destroyed books: the text named as its own target, and a
+// text with no valid line. Either leaves the target as it was.
+TEST(BookCommands, FailedBuildsLeaveTheTargetAsItWas) {
+  const std::string old_book = BuiltBook(kSmallBook);
+  ASSERT_EQ(old_book.size(), 16u + 5 * kBookRecordSize);
+  const std::string fail = "Unable to convert the ASCI book input file.\n";
+  struct Case {
+    std::string line, expect;
+  } cases[] = {
+      {"build-book b.bin b.bin\n",
+       "\n\nThe input ASCII book file and the output book file are the same file <b.bin>\n" + fail},
+      {"build-book junk.txt old.bin\n",
+       "\nERROR- No move of the input ASCII book file <junk.txt> was accepted;"
+       "\n       the book file <old.bin> was not written.\n" + fail},
+      {"build-book in.txt new.bin\n", "\nASCII input book file converted into binary file new.bin\n"},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(c.line);
+  const command_runs::CaseRun run = command_runs::RunCases(
+      lines, {{"b.bin", old_book}, {"old.bin", old_book}, {"junk.txt", "1. e4 e5\n# comment\n"}, {"in.txt", "c4\n"}});
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& printed = run.outputs[i];
+    EXPECT_TRUE(printed.size() >= cases[i].expect.size() &&
+                printed.compare(printed.size() - cases[i].expect.size(), std::string::npos, cases[i].expect) == 0)
+        << cases[i].line << printed;
+  }
+  const e2e::Result& r = run.result;
+  EXPECT_EQ(FileText(r, "b.bin"), old_book);
+  EXPECT_EQ(FileText(r, "old.bin"), old_book);
+  EXPECT_EQ(FileText(r, "new.bin").size(), 16u + kBookRecordSize);
+  EXPECT_EQ(r.files.size(), 5u) << "no temporary file is left";
+}
+
 TEST(BookCommands, DefaultBookRoundTrip) {
   const std::string text = SourceFile("book/openings.txt");
   ASSERT_FALSE(text.empty());
@@ -262,9 +302,9 @@ TEST(BookCommands, EngineAnswersFromTheBook) {
 }
 
 // A record whose move word promotes to no piece at all (piece field 7)
-// under the start position: every reader skips it, and the listing shows
-// it without reading past its tables.
-TEST(BookCommands, ImpossiblePromotionWordIsSkipped) {
+// under the start position: the file is no book the builder wrote, and it
+// is refused whole with a message naming the record.
+TEST(BookCommands, ImpossiblePromotionWordRefusesTheBook) {
   std::string book = BuiltBook("e4\nd4\n");
   ASSERT_EQ(book.size(), 16u + 2u * kBookRecordSize);
   BookRecord bad = DecodeBookRecord(reinterpret_cast<const unsigned char*>(book.data() + 16));
@@ -272,13 +312,13 @@ TEST(BookCommands, ImpossiblePromotionWordIsSkipped) {
   unsigned char bytes[kBookRecordSize];
   EncodeBookRecord(bad, bytes);
   book.append(reinterpret_cast<const char*>(bytes), kBookRecordSize);
-  const e2e::Result r =
-      RunLines("bk\nwrite-book out.txt\nxboard\nbk\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
+  const e2e::Result r = RunLines("bk\nxboard\nbk\n", {{"book.bin", book}}, {"-xlog", "-book", "book.bin"});
   EXPECT_EQ(r.exit_status, 0);
-  for (char c : r.out) ASSERT_TRUE(c == '\n' || c == '\t' || (c >= ' ' && c <= '~')) << int(c) << "\n" << r.out;
-  EXPECT_TRUE(Contains(r.out, "\nThe opening book was loaded and is ON.\ne4 33% d4 33% (none) 33% \n")) << r.out;
-  EXPECT_TRUE(Contains(r.out, "\n\te4 33% d4 33% (none) 33% \n")) << r.out;
-  EXPECT_EQ(SortedLines(FileText(r, "out.txt")), (std::vector<std::string>{"d4 ", "e4 "}));
+  EXPECT_TRUE(Contains(r.out, "\nERROR- The book file \"book.bin\" is damaged: record 3 holds no move."
+                              "\n       No opening book will be used.\n"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "\nOpening book was NOT loaded.")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\tOpening book was not loaded\n")) << r.out;
 }
 
 // An option word is never taken for the file name.

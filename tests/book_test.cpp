@@ -95,38 +95,49 @@ TEST_F(BookLoad, EveryChangedSignatureByteIsRejected) {
   }
 }
 
+// Every file refused, with no book before (the engine stays without one)
+// and with a book loaded before (that book stays in use).
 TEST_F(BookLoad, FilesThatCannotBeLoaded) {
   ScratchDir dir;
+  const BookRecord r{KeyOf(Start()), StartMove("e2", "e4"), 0, 0};
+  const std::string one = BookBytes({r});
   WriteFile(dir / "short.bin", Signature().substr(0, 10));
   WriteFile(dir / "nothing.bin", "");
+  WriteFile(dir / "cut.bin", one.substr(0, one.size() - 1));
+  WriteFile(dir / "junk.bin", one + std::string(kBookRecordSize, '\x5a'));
   std::filesystem::create_directory(dir / "folder.bin");
-  const std::string open_error = "\nERROR- Unable to open the book file \"%s\"\n       No opening book will be used.\n";
+  const std::string none = "\n       No opening book will be used.\n";
+  const std::string kept = "\n       The opening book loaded before stays in use.\n";
   struct Case {
     std::string file;
-    bool open_failure;  // else the signature warning
+    std::string message;  // before the line that says what stays
+    bool always_says;     // the message says what stays also without a book before
   } cases[] = {
-      {dir / "missing.bin", true},
-      {dir / "folder.bin", true},
-      {dir / "short.bin", false},
-      {dir / "nothing.bin", false},
+      {dir / "missing.bin", "\nERROR- Unable to open the book file \"" + (dir / "missing.bin") + "\"", true},
+      {dir / "folder.bin", "\nERROR- Unable to open the book file \"" + (dir / "folder.bin") + "\"", true},
+      {dir / "short.bin", kWarning, false},
+      {dir / "nothing.bin", kWarning, false},
+      {dir / "cut.bin", "\nERROR- The book file \"" + (dir / "cut.bin") + "\" is cut short: record 1 has 16 of its 17 bytes.",
+       true},
+      {dir / "junk.bin", "\nERROR- The book file \"" + (dir / "junk.bin") + "\" is damaged: record 2 holds no move.", true},
   };
+  WriteFile(dir / "good.bin", one);
   for (const Case& c : cases) {
-    // A book loaded before is gone after a failed load.
-    WriteFile(dir / "good.bin", Signature());
-    Captured([&] { LoadBook((dir / "good.bin").c_str()); });
-    ASSERT_TRUE(engine.book_loaded);
-    bool ok = true;
-    const std::string out = Captured([&] { ok = LoadBook(c.file.c_str()); });
-    EXPECT_FALSE(ok) << c.file;
-    EXPECT_FALSE(engine.book_loaded) << c.file;
-    EXPECT_EQ(engine.book, nullptr) << c.file;
-    std::string expect = kWarning;
-    if (c.open_failure) {
-      char text[512];
-      std::snprintf(text, sizeof text, open_error.c_str(), c.file.c_str());
-      expect = text;
+    for (bool book_before : {false, true}) {
+      ReleaseBook();
+      if (book_before) Captured([&] { LoadBook((dir / "good.bin").c_str()); });
+      ASSERT_EQ(engine.book_loaded, book_before);
+      const BookTable* before = engine.book;
+      bool ok = true;
+      const std::string out = Captured([&] { ok = LoadBook(c.file.c_str()); });
+      EXPECT_FALSE(ok) << c.file;
+      EXPECT_EQ(engine.book_loaded, book_before) << c.file;
+      EXPECT_EQ(engine.book, before) << c.file;
+      if (book_before) {
+        EXPECT_NE(engine.book->Find(r.key), nullptr) << c.file;
+      }
+      EXPECT_EQ(out, c.message + (book_before ? kept : c.always_says ? none : "")) << c.file << " " << book_before;
     }
-    EXPECT_EQ(out, expect) << c.file;
   }
 }
 
@@ -150,20 +161,63 @@ TEST_F(BookLoad, ReadErrorsLeaveNoBook) {
   }
 }
 
-TEST_F(BookLoad, PartialLastRecordIsDropped) {
+// A file that ends inside a record (a copy cut short) is refused whole,
+// wherever the cut falls.
+TEST_F(BookLoad, PartialLastRecordRefusesTheFile) {
   ScratchDir dir;
   const Move e4 = StartMove("e2", "e4"), d4 = StartMove("d2", "d4");
   const HashKey key = KeyOf(Start());
-  std::string bytes = BookBytes({{key, e4, 0, 0}});
-  bytes += RecordBytes({key, d4, 0, 0}).substr(0, 12);
-  WriteFile(dir / "cut.bin", bytes);
-  ASSERT_TRUE(Captured([&] { EXPECT_TRUE(LoadBook((dir / "cut.bin").c_str())); }).find("Utilization: 1/16384") !=
+  const std::string whole = BookBytes({{key, e4, 0, 0}, {key, d4, 0, 0}});
+  for (size_t keep : {size_t(1), size_t(8), size_t(12), size_t(16)}) {
+    WriteFile(dir / "cut.bin", whole.substr(0, 16 + kBookRecordSize + keep));
+    bool ok = true;
+    const std::string out = Captured([&] { ok = LoadBook((dir / "cut.bin").c_str()); });
+    EXPECT_FALSE(ok) << keep;
+    EXPECT_FALSE(engine.book_loaded) << keep;
+    EXPECT_NE(out.find("is cut short: record 2 has " + std::to_string(keep) + " of its 17 bytes."), std::string::npos)
+        << out;
+  }
+  WriteFile(dir / "whole.bin", whole);
+  ASSERT_TRUE(Captured([&] { EXPECT_TRUE(LoadBook((dir / "whole.bin").c_str())); }).find("Utilization: 1/16384") !=
               std::string::npos);
-  const BookPositionEntry* e = engine.book->Find(key);
-  ASSERT_NE(e, nullptr);
-  ASSERT_EQ(e->moves.size(), 1u);
-  EXPECT_EQ(e->moves[0].move, e4);
-  EXPECT_EQ(e->moves[0].count, 100);
+  ASSERT_NE(engine.book->Find(key), nullptr);
+  EXPECT_EQ(engine.book->Find(key)->moves.size(), 2u);
+}
+
+// Records the book builder never writes make the whole file refused; the
+// limits of what it writes still load.
+TEST_F(BookLoad, RecordsAreCheckedBeforeTheFileIsTaken) {
+  ScratchDir dir;
+  const HashKey key = KeyOf(Start());
+  const Move e4 = StartMove("e2", "e4");
+  struct Case {
+    const char* name;
+    BookRecord record;
+    const char* problem;  // null: loads
+  } cases[] = {
+      {"no move", {key, 0, 0, 0}, "holds no move"},
+      {"bits above the move word", {key, e4 | (1u << 22), 0, 0}, "holds no move"},
+      {"promotion to a king", {key, 0x39006, 0, 0}, "holds no move"},
+      {"from and to the same square", {key, (12u << 9) | (12u << 3), 0, 0}, "holds no move"},
+      {"unknown flag bit", {key, e4, 0, 8}, "has unknown flag bits"},
+      {"value without its flag", {key, e4, 35, 0}, "has a value without its flag"},
+      {"value above the range", {key, e4, kBookValueLimit + 1, kBookHasValue}, "has a value out of range"},
+      {"value below the range", {key, e4, -kBookValueLimit - 1, kBookHasValue}, "has a value out of range"},
+      {"largest value, both marks", {key, e4, kBookValueLimit, kBookHasValue | kBookMarks}, nullptr},
+      {"smallest value", {key, e4, -kBookValueLimit, kBookHasValue | kBookAvoided}, nullptr},
+  };
+  for (const Case& c : cases) {
+    ReleaseBook();
+    // The odd record comes third, after two good ones.
+    WriteFile(dir / "b.bin", BookBytes({{key, e4, 0, 0}, {key, StartMove("d2", "d4"), 0, 0}, c.record}));
+    bool ok = false;
+    const std::string out = Captured([&] { ok = LoadBook((dir / "b.bin").c_str()); });
+    EXPECT_EQ(ok, c.problem == nullptr) << c.name << out;
+    EXPECT_EQ(engine.book_loaded, c.problem == nullptr) << c.name;
+    if (c.problem) {
+      EXPECT_NE(out.find(std::string("is damaged: record 3 ") + c.problem + "."), std::string::npos) << c.name << out;
+    }
+  }
 }
 
 TEST_F(BookLoad, UtilizationCountsBucketsNotPositions) {
@@ -399,6 +453,9 @@ TEST_F(BookChoice, MovesText) {
   EXPECT_EQ(BookMovesText(Start(), BLACK), "e2-e4! 60% d2-d4 39% e5 1% g1-f3? 0% ");
   Install(KeyOf(p) ^ 1, {{e4, 100, 0, 0}});
   EXPECT_EQ(BookMovesText(p, WHITE), "<< ERROR- >> No book match found");
+  // A word that is no move at all (a promotion to piece 7) is listed safely.
+  Install(KeyOf(p), {{e4, 50, 0, 0}, {Move(0x39006), 50, 0, 0}});
+  EXPECT_EQ(BookMovesText(p, WHITE), "e4 50% (none) 50% ");
 }
 
 // The book at the root of a search and in the hint.

@@ -18,6 +18,7 @@ namespace {
 
 struct Built {
   bool ok = false;
+  bool written = false;  // the book file exists
   std::string out;
   std::vector<BookRecord> records;
 };
@@ -27,6 +28,10 @@ Built Build(const std::string& text) {
   WriteFile(dir / "in.txt", text);
   Built b;
   b.out = Captured([&] { b.ok = BuildBook((dir / "in.txt").c_str(), (dir / "out.bin").c_str()); });
+  b.written = std::filesystem::exists(dir / "out.bin");
+  // A book is written exactly when the build succeeds.
+  EXPECT_EQ(b.written, b.ok) << text;
+  if (!b.written) return b;
   const std::string bytes = ReadFile(dir / "out.bin");
   EXPECT_EQ(bytes.substr(0, 16), Signature());
   EXPECT_EQ((bytes.size() - 16) % kBookRecordSize, 0u);
@@ -150,9 +155,6 @@ TEST_F(BookBuild, TokensMarksAndAnnotations) {
       // The other notations of the move reader.
       {"e2e4 e7-e5 Ng1f3", {{e4, 0, 0}, {e5, 0, 0}, {line.moves[2], 0, 0}}},
       {"Pe2e4 E5 N1f3", {{e4, 0, 0}, {e5, 0, 0}, {line.moves[2], 0, 0}}},
-      {"# e4 e5", {}},
-      {"", {}},
-      {"   ", {}},
   };
   for (const Case& c : cases) {
     const Built b = Build(std::string(c.text) + "\n");
@@ -272,6 +274,71 @@ TEST_F(BookBuild, FilesThatCannotBeUsed) {
   EXPECT_FALSE(std::filesystem::exists(dir / "a.bin"));
 }
 
+namespace {
+
+// The names in a directory, sorted.
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// A build that accepts no move writes nothing: the old book stays.
+TEST_F(BookBuild, NoAcceptedMoveLeavesTheOldBook) {
+  const std::string old_book = BookBytes({{0x1234, 0x0c1c, 0, 0}});
+  for (const char* text : {"", "   \n\n", "# e4 e5\n", "xx yy\n", "1. e4\n", "{e4,}\n"}) {
+    ScratchDir dir;
+    WriteFile(dir / "in.txt", text);
+    WriteFile(dir / "book.bin", old_book);
+    bool ok = true;
+    const std::string out = Captured([&] { ok = BuildBook((dir / "in.txt").c_str(), (dir / "book.bin").c_str()); });
+    EXPECT_FALSE(ok) << text;
+    const std::string message = "\nERROR- No move of the input ASCII book file <" + (dir / "in.txt") +
+                                "> was accepted;\n       the book file <" + (dir / "book.bin") + "> was not written.\n";
+    EXPECT_TRUE(out.size() >= message.size() && out.compare(out.size() - message.size(), message.size(), message) == 0)
+        << text << "\n" << out;
+    EXPECT_EQ(ReadFile(dir / "book.bin"), old_book) << text;
+    EXPECT_EQ(DirectoryNames(dir.path()), (std::vector<std::string>{"book.bin", "in.txt"})) << text;
+  }
+}
+
+// The text is never written over, by its own name or another name of it.
+TEST_F(BookBuild, RefusesToWriteOverItsInput) {
+  ScratchDir dir;
+  const std::string text = "e4 e5 Nf3\n";
+  WriteFile(dir / "in.txt", text);
+  std::filesystem::create_directory(dir / "sub");
+  std::filesystem::create_hard_link(dir / "in.txt", dir / "hard.txt");
+  std::filesystem::create_symlink(dir / "in.txt", dir / "soft.txt");
+  for (const std::string& out_name : {dir / "in.txt", dir / "sub/../in.txt", dir / "hard.txt", dir / "soft.txt"}) {
+    bool ok = true;
+    const std::string out = Captured([&] { ok = BuildBook((dir / "in.txt").c_str(), out_name.c_str()); });
+    EXPECT_FALSE(ok) << out_name;
+    EXPECT_EQ(out, "\n\nThe input ASCII book file and the output book file are the same file <" + out_name + ">\n");
+    EXPECT_EQ(ReadFile(dir / "in.txt"), text) << out_name;
+  }
+}
+
+// A successful build replaces the book whole: through a symbolic link the
+// file it names, with that file's permissions, and nothing else is left.
+TEST_F(BookBuild, ReplacesTheBookWhole) {
+  ScratchDir dir;
+  WriteFile(dir / "in.txt", "e4 e5\n");
+  WriteFile(dir / "real.bin", "an old book");
+  std::filesystem::permissions(dir / "real.bin", std::filesystem::perms(0640));
+  std::filesystem::create_symlink(dir / "real.bin", dir / "link.bin");
+  bool ok = false;
+  Captured([&] { ok = BuildBook((dir / "in.txt").c_str(), (dir / "link.bin").c_str()); });
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.bin"));
+  EXPECT_EQ(Records(ReadFile(dir / "real.bin")).size(), 2u);
+  EXPECT_EQ(std::filesystem::status(dir / "real.bin").permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(DirectoryNames(dir.path()), (std::vector<std::string>{"in.txt", "link.bin", "real.bin"}));
+}
+
 class BookWrite : public BookFixture {};
 
 TEST_F(BookWrite, LinesOfTheBook) {
@@ -296,8 +363,6 @@ TEST_F(BookWrite, LinesOfTheBook) {
       {"e4 e5 Nf3 Nc6 Ng1 Nb8 Nf3 d6\n", "e4 e5 Nf3 Nc6 Ng1 Nb8 \ne4 e5 Nf3 d6 \n", nullptr},
       // The same walk with the king: castling rights lost make it a new position.
       {"e4 e5 Ke2 Ke7 Ke1 Ke8 d4\n", "e4 e5 Ke2 Ke7 Ke1 Ke8 d4 \n", nullptr},
-      // A book without the initial position writes one empty line.
-      {"", "\n", "\n"},
   };
   for (const Case& c : cases) {
     LoadBuilt(c.text);
@@ -307,6 +372,14 @@ TEST_F(BookWrite, LinesOfTheBook) {
     }
     ReleaseBook();
   }
+
+  // A book without the initial position writes one empty line.
+  ScratchDir dir;
+  WriteFile(dir / "other.bin", BookBytes({{0x1234, 0x0c1c, 0, 0}}));
+  Captured([&] { ASSERT_TRUE(LoadBook((dir / "other.bin").c_str())); });
+  EXPECT_EQ(Written(false), "\n");
+  EXPECT_EQ(Written(true), "\n");
+  ReleaseBook();
 }
 
 TEST_F(BookWrite, FailuresAreReported) {

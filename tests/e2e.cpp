@@ -73,6 +73,7 @@ int Spawn(const Options& o, const std::string& scratch, int* in_fd, int* out_fd,
   std::vector<std::string> args = {o.argv0};
   for (const std::string& a : o.args) args.push_back(Substitute(a, scratch));
   std::vector<std::string> env = BuildEnvironment(o, scratch);
+  const std::string input_file = Substitute(o.input_file, scratch);
   std::vector<char*> argv, envp;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -84,7 +85,13 @@ int Spawn(const Options& o, const std::string& scratch, int* in_fd, int* out_fd,
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
     if (chdir(scratch.c_str()) != 0) _exit(126);
-    dup2(in[0], 0);
+    if (input_file.empty()) {
+      dup2(in[0], 0);
+    } else {
+      const int fd = open(input_file.c_str(), O_RDONLY);
+      if (fd < 0) _exit(126);
+      dup2(fd, 0);
+    }
     dup2(out[1], 1);
     dup2(err[1], 2);
     execve(o.binary.c_str(), argv.data(), envp.data());
@@ -216,6 +223,11 @@ Session::Session(const Options& o) {
   scratch_ = MakeScratch();
   Prepare(o, scratch_);
   pid_ = Spawn(o, scratch_, &in_fd_, &out_fd_, &err_fd_);
+  if (!o.input_file.empty()) {
+    close(in_fd_);  // the program reads the file
+    in_fd_ = -1;
+    return;
+  }
   int flags = fcntl(in_fd_, F_GETFL);
   fcntl(in_fd_, F_SETFL, flags & ~O_NONBLOCK);
 }

@@ -23,6 +23,7 @@ struct Options {
   std::map<std::string, std::string> env;
   std::vector<std::string> unset;
   std::string input;                          // standard input, then end of input
+  std::string input_file;                     // when set, standard input is this file instead
   std::map<std::string, std::string> files;   // created before the run (relative paths)
   std::vector<std::string> directories;       // created before the run
   int timeout_ms = 30000;

@@ -29,8 +29,9 @@ TEST(EvalTestCommand, MirroredPositionsScoreAlike) {
   const std::string evl = FileText(r, "sym.evl");
   const std::string banner(73, '=');
   EXPECT_TRUE(evl.rfind(banner + "\nFile: sym\nDate: ", 0) == 0) << evl.substr(0, 100);
-  EXPECT_TRUE(Contains(evl, "\nERROR- Position #3 fen incorrect- Skipping..."));
-  EXPECT_TRUE(Contains(r.out, "\nERROR- Position #3 fen incorrect- Skipping..."));
+  // The unreadable line is skipped by its line number and is no position.
+  EXPECT_TRUE(Contains(evl, "\nERROR- Line 3: fen incorrect- Skipping..."));
+  EXPECT_TRUE(Contains(r.out, "\nERROR- Line 3: fen incorrect- Skipping..."));
   EXPECT_FALSE(Contains(evl, "BAD"));
   // Each entry shows the same score four times and mirrored castling terms.
   const std::regex entry(
@@ -39,9 +40,9 @@ TEST(EvalTestCommand, MirroredPositionsScoreAlike) {
   std::string numbers;
   for (auto it = std::sregex_iterator(evl.begin(), evl.end(), entry); it != std::sregex_iterator(); ++it)
     numbers += (*it)[1].str();
-  EXPECT_EQ(numbers, "1245") << evl;
+  EXPECT_EQ(numbers, "1234") << evl;
   EXPECT_TRUE(Contains(evl, "\nscore= 0  top-bottom: 0  left-right: 0  LRTB: 0")) << "the initial position";
-  EXPECT_TRUE(Contains(evl, "\n Of the 5 positions tested, 4 were OK, while 0 FAILED.\n" + std::string(52, '=') +
+  EXPECT_TRUE(Contains(evl, "\n Of the 4 positions tested, 4 were OK, while 0 FAILED.\n" + std::string(52, '=') +
                                 std::string(12, '=') + "\n\n"));
   // The last position mirrored left to right stays the current one.
   EXPECT_EQ(FileText(r, "after.fen").substr(0, 51), "k3rr2/1pp3pp/p1Nbqnn1/3Np3/4Pp2/1Q3P2/P4BPP/1KR4R w");

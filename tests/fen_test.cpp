@@ -117,6 +117,15 @@ TEST(FenCheck, PositionCodes) {
   } cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 50},
       {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", 50},  // the side to move may be in check
+      // En passant squares: only where the side not to move just stepped two.
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 50},
+      {"rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2", 50},
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", 60},  // White to move
+      {"rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR b KQkq c6 0 2", 60},  // Black to move
+      {"4k3/8/8/8/8/8/8/4K3 b - e3 0 1", 60},                               // no pawn on e4
+      {"4k3/8/8/8/3p4/8/8/4K3 b - d3 0 1", 60},                              // a Black pawn
+      {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", 60},                            // e3 taken
+      {"4k3/8/8/8/4P3/8/4N3/4K3 b - e3 0 1", 60},                            // e2 taken
   };
   for (const Case& c : cases) EXPECT_EQ(CheckGamePosition(Game(c.fen)), c.code) << c.fen;
   // Records the reader refuses, built by hand.

@@ -3,6 +3,8 @@
 // start-up values, and can put a pipe in place of standard input.
 #pragma once
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -26,6 +28,7 @@ inline void ResetFrontEnd() {
   test_input = test_output = nullptr;
   test_seconds = 0;
   quit_requested = false;
+  check_failed = false;
 
   engine.tt_exponent = 20;
   engine.pawn_exponent = 18;
@@ -85,4 +88,35 @@ class StdinPipe {
  private:
   int saved_ = -1;
   int write_fd_ = -1;
+};
+
+// Replaces descriptor 0 by a terminal (the slave of a pseudo-terminal) for
+// the object's life; Write types on it. The terminal delivers whole lines.
+class StdinTerminal {
+ public:
+  StdinTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave_ < 0) return;
+    saved_ = dup(0);
+    dup2(slave_, 0);
+  }
+  ~StdinTerminal() {
+    if (saved_ >= 0) {
+      dup2(saved_, 0);
+      close(saved_);
+    }
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  bool Ready() const { return saved_ >= 0; }
+  bool Write(const std::string& text) {
+    return write(master_, text.data(), text.size()) == ssize_t(text.size());
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  int saved_ = -1;
 };

@@ -3,6 +3,10 @@
 // and remove, resignation, the prompt, and the game written into the log.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,7 +53,8 @@ TEST(ConsoleGame, EngineMatesAndTheGameGoesToTheLog) {
   EXPECT_TRUE(Contains(pgn, "\n[Round \"1\"]")) << pgn;
   EXPECT_FALSE(Contains(pgn, "Elo")) << pgn;
   // The user's move has no comment, the engine's its score and depth.
-  EXPECT_TRUE(Contains(pgn, "\n\n1. a3 Rb1+ {-999997,2} \n0-1 {Black mates}\n\n--END PGN\n")) << pgn;
+  // The mating move carries "#".
+  EXPECT_TRUE(Contains(pgn, "\n\n1. a3 Rb1# {-999997,2} \n0-1 {Black mates}\n\n--END PGN\n")) << pgn;
 }
 
 TEST(ConsoleGame, UserMates) {
@@ -59,7 +64,62 @@ TEST(ConsoleGame, UserMates) {
   EXPECT_TRUE(Contains(r.out, "\nGAME-OVER!! BLACK is checkmated.")) << r.out;
   // "savefen after" was the answer to the question: the program ended.
   EXPECT_FALSE(r.HasFile("after.fen"));
-  EXPECT_TRUE(Contains(PgnOf(r), "\n\n1. Ra8+ \n1-0 {White mates}\n")) << PgnOf(r);
+  EXPECT_TRUE(Contains(PgnOf(r), "\n\n1. Ra8# \n1-0 {White mates}\n")) << PgnOf(r);
+}
+
+// A game from a set-up position can be replayed: SetUp and FEN tags, and the
+// moves numbered from the position's move number. Date, White and Black are
+// filled in at the console: today, the user's login name and the engine.
+TEST(ConsoleGame, RecordOfASetUpGame) {
+  const e2e::Result r = Console("sd 2\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 3 30\ne4\nquit\n");
+  const std::string pgn = PgnOf(r);
+  EXPECT_TRUE(Contains(pgn, "\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 3 30\"]\n\n30. e4 K")) << pgn;
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  EXPECT_TRUE(Contains(pgn, std::string("\n[White \"") + pw->pw_name + "\"]\n[Black \"Torvo ")) << pgn;
+  EXPECT_TRUE(std::regex_search(pgn, std::regex("\n\\[Date \"\\d{4}\\.\\d\\d\\.\\d\\d\"\\]"))) << pgn;
+  // Black to move from a position of move 1: "1...", and the engine plays White.
+  const e2e::Result b = Console("sd 2\nsetboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\nKd7\nquit\n");
+  EXPECT_TRUE(Contains(PgnOf(b), "\n[Black \"" + std::string(pw->pw_name) + "\"]")) << PgnOf(b);
+  EXPECT_TRUE(Contains(PgnOf(b), "\n[White \"Torvo ")) << PgnOf(b);
+  EXPECT_TRUE(Contains(PgnOf(b), "\n\n1... Kd7 2. ")) << PgnOf(b);
+  // The initial position has no SetUp tag.
+  const e2e::Result start = Console("sd 2\ne4\nquit\n");
+  EXPECT_FALSE(Contains(PgnOf(start), "SetUp")) << PgnOf(start);
+}
+
+// A game that ends without a result (new, quit, the end of input) is written
+// as it stands with result "*"; one without a move is not written, and a
+// game written at its end is not written again.
+TEST(ConsoleGame, UnfinishedGamesGoToTheLog) {
+  struct Case {
+    const char* what;
+    const char* input;
+    int games;
+    const char* result;  // of the first game written
+  } cases[] = {
+      {"new", "sd 2\ne4\nnew\nsavefen after\nquit\n", 1, "*"},
+      {"quit", "sd 2\ne4\nquit\n", 1, "*"},
+      {"end of input", "sd 2\ne4\n", 1, "*"},
+      {"two games, each ended by new or quit", "sd 2\ne4\nnew\nd4\nquit\n", 2, "*"},
+      {"no move", "sd 2\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nnew\nquit\n", 0, nullptr},
+      {"stalemate, then a new game and quit", "setboard 7k/5K2/8/8/8/8/8/6Q1 w - - 0 1\nQg6\ny\nquit\n", 1,
+       "1/2-1/2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const e2e::Result r = Console(c.input);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(e2e::CountOccurrences(r.Log(0), "\n--START PGN\n"), c.games) << r.Log(0);
+    if (c.result) {
+      const std::string pgn = PgnOf(r);
+      EXPECT_TRUE(Contains(pgn, std::string("\n[Result \"") + c.result + "\"]")) << pgn;
+      if (std::string(c.result) == "*") {
+        EXPECT_TRUE(Contains(pgn, "\n\n1. e4 ")) << pgn;
+        EXPECT_TRUE(Contains(pgn, "\n* \n\n--END PGN\n")) << pgn;
+      }
+    }
+  }
 }
 
 TEST(ConsoleGame, EndOfGameTexts) {

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "command_runs.h"
 #include "e2e.h"
 #include "frontend_fixture.h"
 
@@ -168,7 +170,7 @@ TEST(Commands, SeveralCommandsInOneReadRunInOrder) {
   // One write: the unknown word ends the first batch; the lines after it run
   // in the next round.
   e2e::Result r = RunConsole("time 3000\notim 2900\nst 7\nfoo\nsd 40\nquit\n");
-  size_t st = r.out.find("\nTime/Move= 7 seconds\n");
+  size_t st = r.out.find("\nTime/Move= 6.81 seconds\n");
   size_t unknown = r.out.find(kUnknown3);
   size_t sd = r.out.find("\n ERROR-Please, enter a depth between 2-31\n");
   ASSERT_NE(st, std::string::npos) << r.out;
@@ -181,8 +183,8 @@ TEST(Commands, SeveralCommandsInOneReadRunInOrder) {
 
 TEST(Commands, UnknownWordsAndUnbuiltCommands) {
   // Lookup is exact and case-sensitive; a command without a handler yet is
-  // an unknown word; there is no nopost.
-  std::vector<std::string> lines = {"e5", "QUIT", "Help", "nopost", "xyzzy 1 2 3"};
+  // an unknown word.
+  std::vector<std::string> lines = {"e5", "QUIT", "Help", "NOPOST", "xyzzy 1 2 3"};
   for (int i = 0; i < command_count; ++i)
     if (!command_table[i].handler) {
       lines.push_back(std::string(command_table[i].name) + " 1");
@@ -234,29 +236,29 @@ TEST(Commands, LongLines) {
   for (int i = 0; i < 200; ++i) many += " 5";
   r = RunConsole(many + "\nst 4\nquit\n");
   EXPECT_NE(r.out.find("\nCommand syntax is 'sd <DEPTH>' where <DEPTH> is"), std::string::npos);
-  EXPECT_NE(r.out.find("\nTime/Move= 4 seconds\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nTime/Move= 3.87 seconds\n"), std::string::npos);
   EXPECT_EQ(r.exit_status, 0);
 }
 
-TEST(Help, PagerWaitsForOneLinePerPrompt) {
+// Input from a pipe sends no key presses: the pager shows everything without
+// a prompt and takes no line, so the command after "help" runs.
+TEST(Help, PagerTakesNoLineFromAPipe) {
+  e2e::Result r = RunConsole("help perft\nperft 3\nquit\n");
+  EXPECT_NE(r.out.find("8902"), std::string::npos) << r.out;
+  r = RunConsole("help\nst 7\nquit\n");
   const CommandEntry* help = FindCommandRow("help");
   ASSERT_NE(help, nullptr);
-  const int lines = help->help_count;
-  const int more = (lines - 1) / 20;
-  const int waits = more + ((lines > 1 && lines % 20 == 1) ? 0 : 1);
-  ASSERT_GT(more, 0);
-  // Exactly one line per wait: the command after them runs.
-  e2e::Result r = RunConsole("help\n" + std::string(size_t(waits), '\n') + "st 7\nquit\n");
-  EXPECT_EQ(e2e::CountOccurrences(r.out, "\n\n More... (press 'enter' to continue)\n"), more);
-  EXPECT_EQ(e2e::CountOccurrences(r.out, "\n\nPress 'enter' to continue...\n"), 1);
+  ASSERT_GT(help->help_count, 20);
   EXPECT_NE(r.out.find("\nThe supported commands:\n"), std::string::npos);
-  EXPECT_NE(r.out.find("\nTime/Move= 7 seconds\n"), std::string::npos);
-  // One line fewer: the pager takes "st 7" as its last key press.
-  r = RunConsole("help\n" + std::string(size_t(waits - 1), '\n') + "st 7\nquit\n");
-  EXPECT_EQ(r.out.find("Time/Move"), std::string::npos);
+  EXPECT_NE(r.out.find(std::string("\n") + help->help_lines[help->help_count - 1]), std::string::npos);
+  EXPECT_EQ(r.out.find("More..."), std::string::npos);
+  EXPECT_EQ(r.out.find("Press 'enter'"), std::string::npos);
+  EXPECT_NE(r.out.find("\nTime/Move= 6.81 seconds\n"), std::string::npos);
   EXPECT_EQ(r.exit_status, 0);
 }
 
+// On a terminal the pager pauses after every 20 lines and at the end, each
+// pause taking one line; on a pipe it never pauses.
 TEST(Help, PagerPromptsByLineCount) {
   struct Case {
     int lines;
@@ -264,37 +266,77 @@ TEST(Help, PagerPromptsByLineCount) {
     int final_prompt;
   } cases[] = {{0, 0, 1}, {1, 0, 1}, {20, 0, 1}, {21, 1, 0}, {22, 1, 1},
                {40, 1, 1}, {41, 2, 0}, {342, 17, 1}};
-  for (const Case& c : cases) {
-    ResetInput();
-    std::vector<std::string> text;
-    for (int i = 0; i < c.lines; ++i) text.push_back("line " + std::to_string(i));
-    std::vector<const char*> lines;
-    for (const std::string& t : text) lines.push_back(t.c_str());
-    Pipe p;
-    p.Write(std::string(30, '\n'));
-    p.Close();
-    ReadInput(p.fd[0]);
-    testing::internal::CaptureStdout();
-    PageHelpLines(lines.data(), c.lines);
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(e2e::CountOccurrences(out, "More... (press 'enter' to continue)"), c.more) << c.lines;
-    EXPECT_EQ(e2e::CountOccurrences(out, "Press 'enter' to continue..."), c.final_prompt) << c.lines;
-    int left = 0;
-    while (NextInputLine()) ++left;
-    EXPECT_EQ(left, 30 - c.more - c.final_prompt) << c.lines;
-    if (c.lines > 0) {
-      EXPECT_NE(out.find("\nline " + std::to_string(c.lines - 1)), std::string::npos);
+  for (const bool terminal : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(terminal ? "terminal" : "pipe");
+      ResetInput();
+      std::vector<std::string> text;
+      for (int i = 0; i < c.lines; ++i) text.push_back("line " + std::to_string(i));
+      std::vector<const char*> lines;
+      for (const std::string& t : text) lines.push_back(t.c_str());
+      // The key presses wait in the queue; standard input only tells the
+      // pager whether a person is there.
+      Pipe p;
+      p.Write(std::string(30, '\n'));
+      p.Close();
+      ReadInput(p.fd[0]);
+      ReadInput(p.fd[0]);  // the end of that input: counting below reads nothing more
+      std::string out;
+      {
+        std::optional<StdinTerminal> on_terminal;
+        std::optional<StdinPipe> on_pipe;
+        if (terminal) {
+          on_terminal.emplace();
+          ASSERT_TRUE(on_terminal->Ready());
+        } else {
+          on_pipe.emplace();
+        }
+        testing::internal::CaptureStdout();
+        PageHelpLines(lines.data(), c.lines);
+        out = testing::internal::GetCapturedStdout();
+      }
+      const int more = terminal ? c.more : 0, final_prompt = terminal ? c.final_prompt : 0;
+      EXPECT_EQ(e2e::CountOccurrences(out, "More... (press 'enter' to continue)"), more) << c.lines;
+      EXPECT_EQ(e2e::CountOccurrences(out, "Press 'enter' to continue..."), final_prompt) << c.lines;
+      int left = 0;
+      while (NextInputLine()) ++left;
+      EXPECT_EQ(left, 30 - more - final_prompt) << c.lines;
+      if (c.lines > 0) {
+        EXPECT_NE(out.find("\nline " + std::to_string(c.lines - 1)), std::string::npos);
+      }
     }
   }
   ResetInput();
 }
 
 TEST(Help, CommandHelpAndUnknownCommand) {
-  e2e::Result r = RunConsole("help sd\n\nhelp nosuch\nquit\n");
+  e2e::Result r = RunConsole("help sd\nhelp nosuch\nquit\n");
   EXPECT_NE(r.out.find("\nsd <DEPTH>\n"), std::string::npos);
-  EXPECT_EQ(e2e::CountOccurrences(r.out, "Press 'enter' to continue..."), 1);
+  EXPECT_EQ(e2e::CountOccurrences(r.out, "Press 'enter' to continue..."), 0);
   EXPECT_NE(r.out.find("\n\nERROR- Unrecognized command.  Unable to provide help for << nosuch >>.\n"),
             std::string::npos);
+}
+
+// A command that shares its handler with another names itself in its
+// syntax message.
+TEST(Commands, SyntaxMessagesNameTheCommandTyped) {
+  struct Case {
+    const char* line;
+    const char* syntax;
+  } cases[] = {
+      {"eval-test", "This syntax for this command is 'eval-test <input[.epd]> <output[.res]>'."},
+      {"test", "This syntax for this command is 'test <input[.epd]> <output[.res]>'."},
+      {"test-html", "This syntax for this command is 'test-html <input[.epd]> <output[.res]>'."},
+      {"see e4", "This syntax for this command is:\n\nsee <w|b> <move>\n"},
+      {"swap e4", "This syntax for this command is:\n\nswap <w|b> <move>\n"},
+      {"see-all e4", "This syntax for this command is:\n\nsee-all <white|black> <A1 .. H8>\n"},
+      {"swap-all e4", "This syntax for this command is:\n\nswap-all <white|black> <A1 .. H8>\n"},
+  };
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(std::string(c.line) + "\n");
+  const command_runs::CaseRun run = command_runs::RunCases(lines);
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_NE(run.outputs[i].find(cases[i].syntax), std::string::npos) << cases[i].line << "\n" << run.outputs[i];
 }
 
 TEST(Help, GeneralListIsAlphabeticalWithAlignedDots) {
@@ -328,12 +370,12 @@ TEST(Help, GeneralListIsAlphabeticalWithAlignedDots) {
 }
 
 TEST(CommandTable, RowsInOrderWithSearchFlags) {
-  ASSERT_EQ(command_count, 74);
+  ASSERT_EQ(command_count, 75);
   EXPECT_STREQ(command_table[0].name, "help");
   EXPECT_STREQ(command_table[38].name, "quit");
   EXPECT_STREQ(command_table[70].name, "name");
   const char* in_search[] = {"help", "redraw", "resign", "computer", "random", "noop", ".",
-                             "result", "time", "otim", "post", "ping", "ics", "name"};
+                             "result", "time", "otim", "post", "nopost", "ping", "ics", "name"};
   int flagged = 0;
   for (int i = 0; i < command_count; ++i) {
     bool expected = std::find_if(std::begin(in_search), std::end(in_search), [&](const char* n) {
@@ -342,7 +384,7 @@ TEST(CommandTable, RowsInOrderWithSearchFlags) {
     EXPECT_EQ(command_table[i].runs_in_search, expected) << command_table[i].name;
     flagged += command_table[i].runs_in_search;
   }
-  EXPECT_EQ(flagged, 14);
+  EXPECT_EQ(flagged, 15);
   // Aliases share their command's handler.
   EXPECT_EQ(FindCommand("quit")->handler, FindCommand("bye")->handler);
   EXPECT_EQ(FindCommand("noop")->handler, FindCommand("computer")->handler);

@@ -40,6 +40,34 @@ TEST(PerftEpd, CountsTheSuite) {
   EXPECT_TRUE(Contains(r.out, "\nRunning enumerations EPD test for 4 positions,\nplease wait...\n"));
   EXPECT_TRUE(Contains(r.out, "\nERROR- Position #2 fen incorrect- Skipping..."));
   EXPECT_TRUE(Contains(r.out, "\n    0  .\nERROR- Position #2 fen incorrect- Skipping.....\n" + totals + "\n"));
+  // Every count the file states to depth 3 agrees.
+  EXPECT_TRUE(Contains(cnt, "\nCounts compared with the file: 9, failures: 0\n"));
+  EXPECT_TRUE(Contains(r.out, "\nCounts compared with the file: 9, failures: 0\n"));
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+// Counts that differ from the file's "Dn" fields are each reported, and the
+// program then ends with status 3 so that a script can tell.
+TEST(PerftEpd, CountsThatDifferFromTheFile) {
+  constexpr char kCorrupted[] =
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ;D1 20 ;D2 401 ;D3 8902\n"
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 ;D1 48 ;D2 2039 ;D3 97863\n"
+      "4k3/8/8/8/8/8/8/4K2R w K - 0 1 ;D1 15 ;D2 6x6 ;D3 1197 ;D4 7060\n"
+      "4k3/8/8/8/8/8/8/4K2R w K - D1 16; D2 66;\n";
+  const e2e::Result r = command_runs::RunLines("perft-epd 3 bad out\n", {{"bad.epd", kCorrupted}});
+  const std::string cnt = FileText(r, "out.cnt");
+  for (const char* fault : {"\nERROR- Position #1 depth 2: 400 counted, the file says 401\n",
+                            "\nERROR- Position #2 depth 3: 97862 counted, the file says 97863\n",
+                            "\nERROR- Position #3 depth 2: the file's count is not a number\n",
+                            "\nERROR- Position #4 depth 1: 15 counted, the file says 16\n"}) {
+    EXPECT_TRUE(Contains(cnt, fault)) << fault << cnt;
+    EXPECT_TRUE(Contains(r.out, fault)) << fault;
+  }
+  EXPECT_EQ(e2e::CountOccurrences(cnt, "ERROR"), 4);
+  // D4 is deeper than the count: not compared.
+  EXPECT_TRUE(Contains(cnt, "\nCounts compared with the file: 11, failures: 4\n")) << cnt;
+  EXPECT_TRUE(Contains(r.out, "\nCounts compared with the file: 11, failures: 4\n"));
+  EXPECT_EQ(r.exit_status, 3);
 }
 
 TEST(PerftEpd, ScriptFileWithComments) {
@@ -65,12 +93,16 @@ TEST(PerftEpd, Errors) {
       {"perft-epd 0 suite out\n", depth},
       {"perft-epd 32 suite out\n", depth},
       {"perft-epd 3x suite out\n", depth},
-      {"perft-epd 2 nothing out\n", "\nERROR- Unable to open file << nothing.epd >>\n"},
-      {"perft-epd 2 empty out\n", "\n[EPD Processing error encountered.]"},
+      {"perft-epd 2 nothing old\n", "\nERROR- Unable to open file << nothing >>\n"},
+      // A file without records leaves an older count file as it was.
+      {"perft-epd 2 empty old\n", "\n[EPD Processing error encountered.]"},
   };
+  const std::string older = "an older count\n";
   for (const Case& c : cases) {
-    const e2e::Result r = command_runs::RunLines(c.line, {{"suite.epd", kSuite}, {"empty.epd", ""}});
+    const e2e::Result r =
+        command_runs::RunLines(c.line, {{"suite.epd", kSuite}, {"empty.epd", ""}, {"old.cnt", older}});
     EXPECT_TRUE(Contains(r.out, c.message)) << c.line << r.out;
     EXPECT_FALSE(Contains(r.out, "Running enumerations")) << c.line;
+    EXPECT_EQ(FileText(r, "old.cnt"), older) << c.line;
   }
 }

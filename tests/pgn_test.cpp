@@ -10,22 +10,30 @@
 #include <vector>
 
 #include "console/pgn.h"
+#include "console/settings.h"
 #include "engine/engine.h"
 #include "engine/move.h"
+#include "engine/setup.h"
 
 namespace {
 
-// What the writers put into a file.
-std::string Written(bool header, bool moves, bool comments = true) {
-  FILE* f = std::tmpfile();
-  if (header) WritePgnHeader(f);
-  if (moves) WritePgnMoves(f, comments);
+// Everything in the file so far.
+std::string TextOf(FILE* f) {
   std::fflush(f);
   std::rewind(f);
   std::string text;
   char buffer[4096];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
+// What the writers put into a file.
+std::string Written(bool header, bool moves, bool comments = true) {
+  FILE* f = std::tmpfile();
+  if (header) WritePgnHeader(f);
+  if (moves) WritePgnMoves(f, comments);
+  const std::string text = TextOf(f);
   std::fclose(f);
   return text;
 }
@@ -220,6 +228,62 @@ TEST_F(Pgn, RemoveLastMoveAndReset) {
   EXPECT_EQ(game_header.site, "");
   RemoveLastPgnMove();  // on an empty list: nothing
   EXPECT_TRUE(game_header.moves.empty());
+}
+
+TEST_F(Pgn, SetUpPositionTagsAndMoveNumbers) {
+  const std::string fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 30";
+  SetGameStart(fen, 30);
+  FillMoves(3, BLACK);
+  const std::string text = Written(true, true, false);
+  EXPECT_NE(text.find("\n[TimeControl \"30 sec/move\"]\n[SetUp \"1\"]\n[FEN \"" + fen + "\"]\n\n30... Nf3 31. Nf3 Nf3 \n"),
+            std::string::npos)
+      << text;
+  // The initial position needs no tags; a new game forgets the set-up one.
+  SetGameStart(kInitialFen, 1);
+  EXPECT_EQ(Written(true, false).find("SetUp"), std::string::npos);
+  SetGameStart(fen, 30);
+  ResetGameHeader();
+  FillMoves(1, WHITE);
+  EXPECT_EQ(Written(true, false).find("SetUp"), std::string::npos);
+  EXPECT_EQ(MoveTextLines(Written(true, true, false))[0], "1. Nf3 ");
+}
+
+// A game is written once: at its end, or as it stands when it is replaced
+// or the program ends; never under UCI.
+TEST_F(Pgn, UnfinishedGameWrittenOnce) {
+  FILE* f = std::tmpfile();
+  FILE* const saved_log = log_file;
+  const bool saved_logging = logging;
+  log_file = f;
+  logging = true;
+  auto written = [f] {
+    const std::string text = TextOf(f);
+    std::fseek(f, 0, SEEK_END);
+    int games = 0;
+    for (size_t at = text.find("--START PGN"); at != std::string::npos; at = text.find("--START PGN", at + 1))
+      ++games;
+    return games;
+  };
+  WriteUnfinishedGame();  // no move: nothing
+  EXPECT_EQ(written(), 0);
+  FillMoves(2, WHITE);
+  uci_mode = true;
+  WriteUnfinishedGame();
+  EXPECT_EQ(written(), 0);
+  uci_mode = false;
+  WriteUnfinishedGame();
+  EXPECT_EQ(written(), 1);
+  WriteUnfinishedGame();
+  EXPECT_EQ(written(), 1);
+  // A new game is written again.
+  ResetGameHeader();
+  FillMoves(1, WHITE);
+  WriteGameToLog();
+  WriteUnfinishedGame();
+  EXPECT_EQ(written(), 2);
+  log_file = saved_log;
+  logging = saved_logging;
+  std::fclose(f);
 }
 
 TEST(PgnDateText, TwoDigitMonthAndDay) {

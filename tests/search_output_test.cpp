@@ -159,8 +159,9 @@ TEST_F(SearchOutput, InterfaceAndChessServerLines) {
       {OUTPUT_NORMAL, 9, -1239, 0, true, "9 -123 250 5000 1. d4 d5\n"},
       {OUTPUT_NORMAL, 9, 1239, 1, false, "9 123 250 5000 1. d4 d5\n"},
       {OUTPUT_NORMAL, 9, 1239, 1, true, "9 123 250 5000 1. d4 d5\ntellall  1.24 / 9, nps=2000 PV: 1. d4 d5\n"},
-      {OUTPUT_MATE, 10, 999990, 2, true,
-       "10 99999 250 5000 1. d4 d5\ntellothers 999.99 / 10, nps=2000 PV: 1. d4 d5\n"},
+      // Mate in 5 (9 plies): the interface's mate number.
+      {OUTPUT_MATE, 10, 999989, 2, true,
+       "10 100005 250 5000 1. d4 d5\ntellothers 999.99 / 10, nps=2000 PV: 1. d4 d5\n"},
       {OUTPUT_FAIL_HIGH, 9, 700, 1, true, "++ 9 70 250 5000 1. d4 d5\n"},
       {OUTPUT_FAIL_LOW, 9, -700, 1, true, "-- 9 -70 250 5000 1. d4 d5\n"},
   };
@@ -168,7 +169,7 @@ TEST_F(SearchOutput, InterfaceAndChessServerLines) {
     ics_mode = c.ics;
     ics_connected = c.connected;
     testing::internal::CaptureStdout();
-    Output(false, WHITE, c.depth, Result(c.score, 250, 5000, e), c.kind, 0);
+    Output(false, WHITE, c.depth, Result(c.score, 250, 5000, e), c.kind, c.kind == OUTPUT_MATE ? 9 : 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text);
   }
   // Without time the server line has no speed.
@@ -177,6 +178,51 @@ TEST_F(SearchOutput, InterfaceAndChessServerLines) {
   testing::internal::CaptureStdout();
   Output(false, WHITE, 9, Result(1239, 0, 5000, e), OUTPUT_NORMAL, 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "9 123 0 5000 1. d4 d5\ntellall  1.24 / 9, PV: 1. d4 d5\n");
+}
+
+// The interface reads every score from the engine's side (the side to move
+// at the root) unless pov-display says otherwise, and a mate as 100000 + N
+// moves, negative when the engine is mated. Scores are White's view as the
+// search reports them: a mate line one nearer the root side's loss.
+TEST_F(SearchOutput, InterfaceScoresAreTheEnginesWithMateDistances) {
+  xboard_mode = true;
+  struct Case {
+    const char* fen;
+    std::vector<std::string> line;
+    int pov;
+    int kind;
+    Score score;
+    int plies;
+    const char* start;  // of the interface line
+  };
+  const char* white = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  const char* black = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+  const Case cases[] = {
+      {white, {"d4"}, 0, OUTPUT_NORMAL, 2840, 0, "7 284 "},
+      {black, {"c5"}, 0, OUTPUT_NORMAL, -2840, 0, "7 284 "},
+      {black, {"c5"}, 0, OUTPUT_NORMAL, 2840, 0, "7 -284 "},
+      {black, {"c5"}, 0, OUTPUT_FAIL_LOW, 2840, 0, "-- 7 -284 "},
+      // Mate in 3 by White, in 2 by Black; White mated in 2, Black in 1.
+      {white, {"d4"}, 0, OUTPUT_MATE, 999993, 5, "7 100003 "},
+      {black, {"c5"}, 0, OUTPUT_MATE, -999995, 3, "7 100002 "},
+      {white, {"d4"}, 0, OUTPUT_MATE, -999996, 4, "7 -100002 "},
+      {black, {"c5"}, 0, OUTPUT_MATE, 999998, 2, "7 -100001 "},
+      // A fail high in the mate band: its distance from the score.
+      {black, {"c5"}, 0, OUTPUT_FAIL_HIGH, -999996, 0, "++ 7 100002 "},
+      // An explicit pov-display holds: White's loss is Black's gain.
+      {black, {"c5"}, 1, OUTPUT_NORMAL, -2840, 0, "7 284 "},
+      {white, {"d4"}, 1, OUTPUT_MATE, 999993, 5, "7 -100003 "},
+  };
+  for (const Case& c : cases) {
+    Load(c.fen);
+    engine.root_side = Side();
+    engine.pov_display = c.pov;
+    const int e = SetLine(c.line);
+    testing::internal::CaptureStdout();
+    Output(false, Side(), 7, Result(c.score, 250, 5000, e), c.kind, c.plies);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind(c.start, 0), 0u) << out;
+  }
 }
 
 TEST_F(SearchOutput, DisplayedScoreFollowsThePointOfView) {
@@ -192,6 +238,13 @@ TEST_F(SearchOutput, DisplayedScoreFollowsThePointOfView) {
   for (const Case& c : cases) {
     engine.pov_display = c.pov;
     EXPECT_EQ(DisplayedScore(400, c.root), c.shown) << c.pov << " " << c.root;
+  }
+  // In Xboard mode the side to move's view unless the setting says otherwise.
+  xboard_mode = true;
+  const Case xboard_cases[] = {{0, WHITE, 400}, {0, BLACK, -400}, {1, WHITE, -400}, {3, BLACK, 400}};
+  for (const Case& c : xboard_cases) {
+    engine.pov_display = c.pov;
+    EXPECT_EQ(DisplayedScore(400, c.root), c.shown) << "xboard " << c.pov << " " << c.root;
   }
 }
 

@@ -435,12 +435,13 @@ TEST_F(Search, TimedSearchStopsWithinItsBudget) {
   engine.fixed_time = 60;
   engine.poll_interval = 2000;
   const SearchResult r = Run();
-  EXPECT_EQ(engine.time_per_move, 60u);
+  // 0.6 s a move less the margin for the way to the interface.
+  EXPECT_EQ(engine.time_per_move, 54u);
   EXPECT_FALSE(engine.searching);
-  EXPECT_GE(r.time, 60);
+  EXPECT_GE(r.time, 54);
   // The budget plus the time of one poll interval (a few centiseconds even
   // in a checked build), with room for a busy machine.
-  EXPECT_LE(r.time, 60 + 25);
+  EXPECT_LE(r.time, 54 + 25);
   EXPECT_GE(r.depth, 2);
   EXPECT_NE(r.best_move, 0u);
 }

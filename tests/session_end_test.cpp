@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -115,6 +116,58 @@ TEST(SessionEnd, TerminationSignalEndsTheProgramCleanly) {
     EXPECT_TRUE(EndsWith(s.Output(), "bye\n")) << c.name << "\n" << s.Output();
     EXPECT_TRUE(EndsWith(ReadFile(s.Scratch() + "/torvolog.000"), kFarewell)) << c.name;
   }
+}
+
+// The first SIGTERM ends the program however its input behaves: input that
+// never blocks nor ends a line (/dev/zero), and a pipe the interface keeps
+// full, without newlines or with a flood of lines.
+TEST(SessionEnd, TerminationSignalEndsTheProgramUnderEndlessInput) {
+  std::string lines;
+  for (int i = 0; i < 500; ++i) lines += "flood\n";
+  struct Case {
+    const char* name;
+    const char* file;   // standard input, or null for the pipe
+    std::string flood;  // sent into the pipe until the program has ended
+  } cases[] = {
+      {"/dev/zero", "/dev/zero", ""},
+      {"no newline", nullptr, std::string(4096, 'x')},
+      {"a flood of lines", nullptr, lines},
+  };
+  for (const Case& c : cases) {
+    e2e::Options o;
+    if (c.file) o.input_file = c.file;
+    e2e::Session s(o);
+    std::atomic<bool> stop{false};
+    std::thread feeder;
+    if (!c.flood.empty())
+      feeder = std::thread([&] {
+        while (!stop) s.Send(c.flood);
+      });
+    EXPECT_TRUE(s.WaitFor("ENGINE INITIALIZATION COMPLETE!!", 20000)) << c.name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    s.Signal(SIGTERM);
+    EXPECT_EQ(s.Wait(10000), 0) << c.name;
+    stop = true;
+    if (feeder.joinable()) feeder.join();
+    EXPECT_TRUE(EndsWith(s.Output(), kFarewell)) << c.name;
+  }
+}
+
+// Lines queued while the engine thinks still run after the signal, up to a
+// bound: 1000 are waiting, 256 run.
+TEST(SessionEnd, QueuedLinesRunAfterTheSignalUpToABound) {
+  e2e::Options o;
+  e2e::Session s(o);
+  ASSERT_TRUE(s.WaitFor("ENGINE INITIALIZATION COMPLETE!!", 20000));
+  s.Send("st 60\ngo\n");
+  std::string lines;
+  for (int i = 0; i < 1000; ++i) lines += "st 3\n";
+  s.Send(lines);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  s.Signal(SIGTERM);
+  EXPECT_EQ(s.Wait(10000), 0);
+  EXPECT_EQ(e2e::CountOccurrences(s.Output(), "Time/Move= 2.89 seconds"), 256);
+  EXPECT_TRUE(EndsWith(s.Output(), kFarewell));
 }
 
 // An interface ends a game with "result" and "quit" and sends SIGTERM right

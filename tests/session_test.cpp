@@ -16,14 +16,13 @@ TEST(Session, AnswersWhileInputStaysOpen) {
   EXPECT_EQ(s.ReadLine(10000), "feature done=0");
   ASSERT_TRUE(s.WaitFor("ENGINE INITIALIZATION COMPLETE!!", 10000));
   s.SendLine("st 7");
-  EXPECT_TRUE(s.WaitFor("\nTime/Move= 7 seconds\n", 10000));
-  // The pager holds until a line arrives; the line it takes is no command.
+  EXPECT_TRUE(s.WaitFor("\nTime/Move= 6.81 seconds\n", 10000));
+  // On a pipe the pager does not pause: the next line is a command.
   s.SendLine("help sd");
-  ASSERT_TRUE(s.WaitFor("Press 'enter' to continue...\n", 10000));
+  ASSERT_TRUE(s.WaitFor("\nsd <DEPTH>", 10000));
   s.SendLine("st 9");
-  s.SendLine("st 8");
-  EXPECT_TRUE(s.WaitFor("\nTime/Move= 8 seconds\n", 10000));
-  EXPECT_EQ(s.Output().find("Time/Move= 9"), std::string::npos);
+  EXPECT_TRUE(s.WaitFor("\nTime/Move= 8.77 seconds\n", 10000));
+  EXPECT_EQ(s.Output().find("Press 'enter'"), std::string::npos);
   s.SendLine("quit");
   EXPECT_TRUE(s.WaitFor(" Thank you for playing.", 10000));
   EXPECT_EQ(s.Wait(10000), 0);
@@ -40,32 +39,22 @@ TEST(Session, ClosingInputEndsTheProgram) {
 }
 
 TEST(TerminalInput, PolledWithoutBlocking) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
   ResetFrontEnd();
-  int saved = dup(0);
-  dup2(slave, 0);
-
-  EXPECT_EQ(InputAvailable(), 0);
-  // A terminal delivers whole lines: half a line is not yet input.
-  ASSERT_EQ(write(master, "sd", 2), 2);
-  usleep(20000);
-  EXPECT_EQ(InputAvailable(), 0);
-  ASSERT_EQ(write(master, " 5\n", 3), 3);
-  pollfd p{0, POLLIN, 0};
-  poll(&p, 1, 1000);
-  EXPECT_EQ(InputAvailable(), 1);
-  EXPECT_EQ(ReadInput(0), 0);
-  EXPECT_EQ(TakeCommandLine(), "sd 5");
-  EXPECT_EQ(InputAvailable(), 0);
-
-  dup2(saved, 0);
-  close(saved);
-  close(slave);
-  close(master);
+  {
+    StdinTerminal terminal;
+    ASSERT_TRUE(terminal.Ready());
+    EXPECT_EQ(InputAvailable(), 0);
+    // A terminal delivers whole lines: half a line is not yet input.
+    ASSERT_TRUE(terminal.Write("sd"));
+    usleep(20000);
+    EXPECT_EQ(InputAvailable(), 0);
+    ASSERT_TRUE(terminal.Write(" 5\n"));
+    pollfd p{0, POLLIN, 0};
+    poll(&p, 1, 1000);
+    EXPECT_EQ(InputAvailable(), 1);
+    EXPECT_EQ(ReadInput(0), 0);
+    EXPECT_EQ(TakeCommandLine(), "sd 5");
+    EXPECT_EQ(InputAvailable(), 0);
+  }
   ResetFrontEnd();
 }

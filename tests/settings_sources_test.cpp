@@ -61,12 +61,8 @@ TEST(CommandLineSettings, EffectsOnTheSettings) {
       {{"-xlog", "-log", "on"}, "<none>", "<none>", false, 0, false},
       {{"-ics", "KIBITZ"}, "<none>", "<none>", true, 1, false},
       {{"-ics", "whisper"}, "<none>", "<none>", true, 2, false},
-      {{"-ics", "loud"}, "<none>", "<none>", true, 0, false},
-      // The -ics argument is consumed whatever it is.
-      {{"-ics", "-xboard"}, "<none>", "<none>", true, 0, false},
+      {{"-ics", "kibitz", "-ics", "Quiet"}, "<none>", "<none>", true, 0, false},
       {{"-xboard"}, "<none>", "<none>", true, 0, true},
-      // A missing -ics argument ends the parse, but the -x options still apply.
-      {{"-xlog", "-ics"}, "<none>", "<none>", false, 0, false},
   };
   for (const Case& c : cases) {
     ResetFrontEnd();
@@ -79,6 +75,46 @@ TEST(CommandLineSettings, EffectsOnTheSettings) {
     EXPECT_EQ(ics_mode, c.ics) << name;
     EXPECT_EQ(xboard_mode, c.xboard) << name;
     EXPECT_EQ(show_pv, !c.xboard) << name;
+  }
+  ResetFrontEnd();
+}
+
+// A value an option cannot take stops the program with status 2 and the
+// option's message; the setting keeps its value.
+TEST(CommandLineSettings, RefusedValuesStopWithStatusTwo) {
+  const std::string ics_message =
+      "\nERROR: the format for the -ics option is\n\n  -ics [kibitz|whisper|quiet(default)]\n";
+  const std::string log_message = "\nERROR: the format for the -log option is -log [on|off]\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-ics"}, ics_message},
+      {{"-ics", "loud"}, ics_message},
+      {{"-ics", "-xboard"}, ics_message},
+      {{"-ics", "whisper", "-ics", "maybe"}, ics_message},
+      {{"-log"}, log_message},
+      {{"-log", "maybe"}, log_message},
+      {{"-log", "-xboard"}, log_message},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& a : c.args) name += a + " ";
+    ResetFrontEnd();
+    std::vector<std::string> storage = c.args;
+    storage.insert(storage.begin(), "torvo");
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    const std::optional<int> stop = ParseCommandLine(int(storage.size()), argv.data());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(stop, 2) << name;
+    EXPECT_EQ(printed, c.message) << name;
+    // The refused value changed nothing; an earlier good one stays.
+    EXPECT_EQ(ics_mode, c.args.size() > 2 ? 2 : 0) << name;
+    EXPECT_TRUE(logging) << name;
+    EXPECT_FALSE(xboard_mode) << name;
   }
   ResetFrontEnd();
 }
@@ -152,11 +188,7 @@ TEST(ConfigFile, Keys) {
       {"hash 64m\n", [] {}, [] { return engine.tt_exponent == 22; }, {}},
       {"hash 1m\n", [] {}, [] { return engine.tt_exponent == 16; }, {}},
       {"Hash=8M\n", [] {}, [] { return engine.tt_exponent == 19; }, {}},
-      {"hash 5\n", [] {}, [] { return engine.tt_exponent == 20; }, {}},
-      {"hash 1024k\n", [] {}, [] { return engine.tt_exponent == 20; }, {}},
       {"hash 2047m\n", [] {}, [] { return engine.tt_exponent == 26; }, {}},
-      {"hash 2048m\n", [] {}, [] { return engine.tt_exponent == 20; }, {}},
-      {"hash\n", [] {}, [] { return engine.tt_exponent == 20; }, {}},
       {"pawn-hash 1mb\n", [] {}, [] { return engine.pawn_exponent == 14; }, {}},
       {"pawn_hash 1kb\n", [] {}, [] { return engine.pawn_exponent == 8; }, {}},
       {"eval-hash 32m\n", [] {}, [] { return engine.eval_exponent == 21; }, {}},
@@ -168,36 +200,25 @@ TEST(ConfigFile, Keys) {
          return ok;
        },
        {}},
-      {"threads 0\nthreads 2x\nthreads 99999\n", [] { SetSearchThreads(1); }, [] { return engine.threads == 1; }, {}},
       {"tb-cache 16m\n", [] {}, [] { return engine.tb_cache_size == 16777216; }, {}},
-      {"tb-cache 2048m\n", [] {}, [] { return engine.tb_cache_size == 8388608; }, {}},
       {"# hash 8m\n", [] {}, [] { return engine.tt_exponent == 20; }, {}},
       {"   \n\n#\n", [] {}, [] { return engine.tt_exponent == 20; }, {}},
       {"unknown-key 5\nhash 8m\n", [] {}, [] { return engine.tt_exponent == 19; }, {}},
       {"hash 8m\nhash 64m\n", [] {}, [] { return engine.tt_exponent == 22; }, {}},
-      {"resignation-cutoff 60\n", [] {}, [] { return engine.resign_threshold == 7000; }, {}},
       {"resignation-cutoff 9\n", [] {}, [] { return engine.resign_threshold == 9000; }, {}},
       {"resignation-cutoff 3\n", [] {}, [] { return engine.resign_threshold == 3000; }, {}},
-      {"resignation-cutoff 2\n", [] {}, [] { return engine.resign_threshold == 7000; }, {}},
       {"king-safety-scalar 150\n", [] {}, [] { return engine.king_safety_scale == 1.5f; }, {}},
       {"king-safety-scalar -200\n", [] {}, [] { return engine.king_safety_scale == -2.0f; }, {}},
-      {"king-safety-scalar 250\n", [] { engine.king_safety_scale = 0.5f; },
-       [] { return engine.king_safety_scale == 1.25f; }, {}},
-      {"king-safety-scalar 1.5\n", [] { engine.king_safety_scale = 0.5f; },
-       [] { return engine.king_safety_scale == 0.5f; }, {}},
       {"opening-style FREQ\n", [] {}, [] { return engine.book_style == 2; }, {}},
       {"opening-style randomly\n", [] {}, [] { return engine.book_style == 3; }, {}},
       {"opening-style first\n", [] {}, [] { return engine.book_style == 4; }, {}},
       {"opening-style solid\n", [] { engine.book_style = 4; }, [] { return engine.book_style == 1; }, {}},
-      {"opening-style best\n", [] {}, [] { return engine.book_style == 1; }, {}},
       {"pov-display Engine\n", [] {}, [] { return engine.pov_display == 2; }, {}},
       {"pov-display black\n", [] {}, [] { return engine.pov_display == 1; }, {}},
       {"pov-display PLAYER\n", [] {}, [] { return engine.pov_display == 3; }, {}},
-      {"pov-display players\n", [] {}, [] { return engine.pov_display == 0; }, {}},
       {"create-log false\nlog-path logs\n", [] {},
        [] { return !logging && !log_dir; }, {}},
       {"create-log falsehood\n", [] {}, [] { return !logging; }, {}},
-      {"create-log no\nlog-path /tmp\n", [] {}, [] { return logging && log_dir == "/tmp"; }, {}},
       {"create-log\n", [] { log_dir = "/env"; }, [] { return !logging && !log_dir; },
        {"\nERROR- Configuration file \"create-log\" argument missing.",
         "\n       No log file will be created\n"}},
@@ -245,6 +266,96 @@ TEST(ConfigFile, Keys) {
     for (const std::string& m : c.messages) expected += m;
     EXPECT_EQ(r.output, expected) << c.text;
   }
+  ResetFrontEnd();
+}
+
+// A value that cannot be read is refused: the line's number and text, then
+// the message of the command that sets the same thing (or the setting's
+// own); the setting keeps its value.
+TEST(ConfigFile, RefusedValues) {
+  const std::string threads_error = "\nERROR- The number of threads must be a whole number from 1 to " +
+                                    std::to_string(MaxSearchThreads()) + ".\n       Search threads not altered.\n";
+  const std::string hash_kept = "\n       Hash table size not altered.";
+  const std::string style_error =
+      "\n<< ERROR- >> 2nd argument is incorrect.\n\nAcceptable styles: solid | freq | random | first\n";
+  const std::string scale_error =
+      "\nERROR- The king-safety scale must be a whole number from -200 to 200.\n       King-safety scale not altered.\n";
+  const std::string cutoff_error =
+      "\nERROR- The resignation cutoff must be a whole number of pawns from 3 to 50.\n"
+      "       Resignation threshold not altered.\n";
+  const std::string pov_error =
+      "\nERROR- The point of view must be black, engine or player.\n       Score display not altered.\n";
+  struct Case {
+    std::string text;
+    std::function<void()> before;  // the value that must stay
+    std::function<bool()> unchanged;
+    std::string message;
+  } cases[] = {
+      {"hash 99999999999m\n", [] {}, [] { return engine.tt_exponent == 20; },
+       "\nConfiguration file line 1: hash 99999999999m\nERROR- Value entered was not correct." + hash_kept},
+      {"# sizes\n\nhash -5\n", [] {}, [] { return engine.tt_exponent == 20; },
+       "\nConfiguration file line 3: hash -5\nERROR- Value entered was not correct." + hash_kept},
+      {"hash 5\n", [] {}, [] { return engine.tt_exponent == 20; },
+       "\nConfiguration file line 1: hash 5\nERROR- Value entered was not correct." + hash_kept},
+      {"hash 1024k\n", [] {}, [] { return engine.tt_exponent == 20; },
+       "\nConfiguration file line 1: hash 1024k\nERROR- Value entered was not correct." + hash_kept},
+      {"hash 100\n", [] {}, [] { return engine.tt_exponent == 20; },
+       "\nConfiguration file line 1: hash 100\nERROR- Requested value is too small." + hash_kept},
+      {"hash = 2048m\n", [] {}, [] { return engine.tt_exponent == 20; },
+       "\nConfiguration file line 1: hash = 2048m\nERROR- Requested value is too large." + hash_kept},
+      {"hash\n", [] {}, [] { return engine.tt_exponent == 20; },
+       "\nConfiguration file line 1: hash\nERROR- Configuration file \"hash\" argument missing." + hash_kept},
+      {"pawn-hash 1x\n", [] {}, [] { return engine.pawn_exponent == 18; },
+       "\nConfiguration file line 1: pawn-hash 1x\nERROR- Value entered was not correct."
+       "\n       Pawn hash table size not altered."},
+      {"eval-hash 4g\n", [] {}, [] { return engine.eval_exponent == 20; },
+       "\nConfiguration file line 1: eval-hash 4g\nERROR- Value entered was not correct."
+       "\n       Evaluation hash table size not altered."},
+      {"tb-cache 2048m\n", [] {}, [] { return engine.tb_cache_size == 8388608; },
+       "\nConfiguration file line 1: tb-cache 2048m\nERROR- Requested value is too large."
+       "\n       Tablebase cache size not altered."},
+      {"threads 0\nthreads 2x\nthreads 9999\n", [] { SetSearchThreads(1); }, [] { return engine.threads == 1; },
+       "\nConfiguration file line 1: threads 0" + threads_error + "\nConfiguration file line 2: threads 2x" +
+           threads_error + "\nConfiguration file line 3: threads 9999" + threads_error},
+      {"opening-style foo\n", [] { engine.book_style = 3; }, [] { return engine.book_style == 3; },
+       "\nConfiguration file line 1: opening-style foo" + style_error},
+      {"king-safety-scalar 5000\n", [] { engine.king_safety_scale = 0.5f; },
+       [] { return engine.king_safety_scale == 0.5f; },
+       "\nConfiguration file line 1: king-safety-scalar 5000" + scale_error},
+      {"king-safety-scalar 1.5\n", [] { engine.king_safety_scale = 0.5f; },
+       [] { return engine.king_safety_scale == 0.5f; },
+       "\nConfiguration file line 1: king-safety-scalar 1.5" + scale_error},
+      {"resignation-cutoff 60\n", [] {}, [] { return engine.resign_threshold == 7000; },
+       "\nConfiguration file line 1: resignation-cutoff 60" + cutoff_error},
+      {"resignation-cutoff 2\n", [] {}, [] { return engine.resign_threshold == 7000; },
+       "\nConfiguration file line 1: resignation-cutoff 2" + cutoff_error},
+      {"pov-display sideways\n", [] { engine.pov_display = 2; }, [] { return engine.pov_display == 2; },
+       "\nConfiguration file line 1: pov-display sideways" + pov_error},
+      {"pov-display players\n", [] {}, [] { return engine.pov_display == 0; },
+       "\nConfiguration file line 1: pov-display players" + pov_error},
+      // Neither true nor false: the feature is neither switched on nor off.
+      {"use-tb maybe\ntb-path /tb\n", [] {}, [] { return tb_path == "/tb"; },
+       "\nConfiguration file line 1: use-tb maybe\nERROR- The value of \"use-tb\" must be true or false."
+       "\n       Tablebase use not altered.\n"},
+      {"create-log no\nlog-path /tmp\n", [] {}, [] { return logging && log_dir == "/tmp"; },
+       "\nConfiguration file line 1: create-log no\nERROR- The value of \"create-log\" must be true or false."
+       "\n       Logging not altered.\n"},
+      {"use-opening-book yes\n", [] { book_file = "env.bin"; }, [] { return book_file == "env.bin"; },
+       "\nConfiguration file line 1: use-opening-book yes\nERROR- The value of \"use-opening-book\" must be "
+       "true or false.\n       Book use not altered.\n"},
+      // A refused line changes nothing for the lines after it.
+      {"threads 0\nhash 8m\n", [] { SetSearchThreads(1); },
+       [] { return engine.threads == 1 && engine.tt_exponent == 19; },
+       "\nConfiguration file line 1: threads 0" + threads_error},
+  };
+  for (const Case& c : cases) {
+    ResetFrontEnd();
+    c.before();
+    const ConfigRun r = ReadConfigText(c.text);
+    EXPECT_TRUE(c.unchanged()) << c.text;
+    EXPECT_EQ(r.output, c.message) << c.text;
+  }
+  SetSearchThreads(1);
   ResetFrontEnd();
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "console/settings.h"
 #include "e2e.h"
 
 using e2e::Options;
@@ -50,6 +52,12 @@ TEST(CommandLine, OptionTable) {
       {{"-help"}, {}, {"\nNAME\n\ttorvo\n", "\nSYNOPSIS", "\nDESCRIPTION", "\n\t\tDisplay this message."},
        {kBanner, "ENGINE INITIALIZATION"}, 0, false},
       {{"-HELP"}, {}, {"\nNAME"}, {kBanner}, 0, false},
+      // The usual spellings print the same text and stop the same way.
+      {{"-h"}, {}, {"\nNAME\n\ttorvo\n", "\n\t\tDisplay this message."}, {kBanner, "ENGINE INITIALIZATION"}, 0,
+       false},
+      {{"--help"}, {}, {"\nNAME\n\ttorvo\n", "\n\t\tDisplay this message."}, {kBanner, "ENGINE INITIALIZATION"},
+       0, false},
+      {{"-xlog", "--HELP"}, {}, {"\nSYNOPSIS"}, {kBanner}, 0, false},
       {{"-book"}, {},
        {"\nERROR: the -book option should be invoked as...\n\n   -book [binary book file name]\n"},
        {kBanner}, 2, false},
@@ -61,10 +69,12 @@ TEST(CommandLine, OptionTable) {
       {{"-log"}, {}, {"\nERROR: the format for the -log option is -log [on|off]\n"}, {kBanner}, 2,
        false},
       {{"-ics"}, {},
-       {"\nERROR: the format for the -ics option is\n\n  -ics [kibitz|whisper|quiet(default)]\n",
-        kBanner, kGoodbye},
-       {}, 0, true},
+       {"\nERROR: the format for the -ics option is\n\n  -ics [kibitz|whisper|quiet(default)]\n"},
+       {kBanner}, 2, false},
+      {{"-ics", "loud"}, {}, {"\nERROR: the format for the -ics option is\n"}, {kBanner}, 2, false},
       {{"-ics", "kibitz"}, {}, {kBanner}, {"ERROR"}, 0, true},
+      {{"-log", "maybe"}, {}, {"\nERROR: the format for the -log option is -log [on|off]\n"}, {kBanner}, 2,
+       false},
       {{"-test"}, {},
        {"\nUSAGE: torvo -test <input>.epd <output>.res <time/position in seconds>"}, {kBanner}, 2,
        false},
@@ -109,14 +119,16 @@ TEST(CommandLine, OptionTable) {
   }
 }
 
-TEST(CommandLine, TestOptionCreatesTheOutputFileEvenWhenTheSecondsAreBad) {
+// The results file is only checked while the options are read: an older
+// one is not emptied by an option that fails.
+TEST(CommandLine, TestOptionLeavesTheOutputFileWhenTheSecondsAreBad) {
   Options o;
   o.args = {"-test", "in.epd", "out.res", "12x"};
   o.files = {{"in.epd", "x"}, {"out.res", "old results"}};
   Result r = e2e::Run(o);
   EXPECT_EQ(r.exit_status, 2);
   ASSERT_TRUE(r.HasFile("out.res"));
-  EXPECT_EQ(r.files.at("out.res"), "");  // opened for writing: truncated
+  EXPECT_EQ(r.files.at("out.res"), "old results");
 }
 
 TEST(CommandLine, BaseNameOfTheProgramPath) {
@@ -157,7 +169,7 @@ TEST(StartUp, FirstLineIsFeatureDoneInEveryMode) {
 TEST(StartUp, ConsoleRunPrintsBannerThenGoodbye) {
   Result r = RunWith({});
   EXPECT_EQ(r.exit_status, 0);
-  size_t banner = r.out.find("\ntorvo build: 0.1\n");
+  size_t banner = r.out.find(std::string("\ntorvo build: ") + version_text + "\n");
   size_t ready = r.out.find("\n\nENGINE INITIALIZATION COMPLETE!!\n");
   size_t bye = r.out.find("\n Thank you for playing.\n\n");
   ASSERT_NE(banner, std::string::npos);
@@ -184,7 +196,7 @@ TEST(StartUp, ConsoleLogHoldsOutputAndCommandLines) {
   Result r = RunWith({}, "sd 5\nst 3\nquit\n");
   std::string log = r.Log(0);
   EXPECT_NE(log.find("\ntorvo build: "), std::string::npos);
-  EXPECT_NE(log.find("sd 5 st 3 \nTime/Move= 3 seconds\nquit "), std::string::npos) << log;
+  EXPECT_NE(log.find("sd 5 st 3 \nTime/Move= 2.89 seconds\nquit "), std::string::npos) << log;
   EXPECT_NE(log.find(kGoodbye), std::string::npos);
 }
 
@@ -195,7 +207,7 @@ TEST(StartUp, EndOfInputEndsTheRunLikeQuit) {
   } cases[] = {
       {"", kGoodbye},
       {"sd 5\n", kGoodbye},
-      {"st 7", "\nTime/Move= 7 seconds\n"},  // a last line without newline still counts
+      {"st 7", "\nTime/Move= 6.81 seconds\n"},  // a last line without newline still counts
   };
   for (const Case& c : cases) {
     Result r = RunWith({}, c.input);
@@ -313,6 +325,25 @@ TEST(ConfigSearch, FirstCandidateWins) {
   }
 }
 
+// Refused lines of the configuration file are reported at start-up with
+// their numbers, and the engine starts with those settings unchanged.
+TEST(ConfigSearch, RefusedLinesAreReportedAndChangeNothing) {
+  Options o;
+  o.input = "quit\n";
+  o.files = {{".torvorc", "hash 99999999999m\nthreads 0\nhash 8m\nuse-tb maybe\n"}};
+  const Result r = e2e::Run(o);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.out.find("\nConfiguration file line 1: hash 99999999999m\nERROR- Value entered was not correct."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nConfiguration file line 2: threads 0\nERROR- The number of threads"), std::string::npos);
+  EXPECT_NE(r.out.find("\nConfiguration file line 4: use-tb maybe\n"), std::string::npos);
+  // Line 3 still counts; nothing claims the tablebases were switched on.
+  EXPECT_NE(r.out.find("\nMain hash:   524288 entries"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("was set to true"), std::string::npos);
+  EXPECT_NE(r.out.find(kGoodbye), std::string::npos);
+}
+
 TEST(ConfigSearch, SettingsPrecedence) {
   // The file switches the log off; -log on cannot switch it back.
   Options o;
@@ -329,4 +360,61 @@ TEST(ConfigSearch, SettingsPrecedence) {
   r = e2e::Run(o);
   EXPECT_NE(r.Log(0, "filelogs").find("torvo build: "), std::string::npos);
   EXPECT_EQ(r.Log(0, "envlogs"), "");
+}
+
+// Words that replace the session when they come first: the version, and
+// the bench, whose last line is the node total and speed as distributed
+// testers read them. Neither prints the Xboard start line.
+TEST(CommandLine, StandaloneWords) {
+  const std::string version = std::string("Torvo ") + version_text + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;  // the whole standard output, when not empty
+    std::string err;  // a piece of standard error
+    int status;
+  } cases[] = {
+      {{"--version"}, version, "", 0},
+      {{"-v"}, version, "", 0},
+      {{"bench", "0"}, "", "bench: the depth must be a whole number from 1 to 31, not \"0\"", 2},
+      {{"bench", "32"}, "", "bench: the depth must be a whole number from 1 to 31", 2},
+      {{"bench", "x"}, "", "bench: the depth must be a whole number from 1 to 31, not \"x\"", 2},
+      {{"bench", "2", "3"}, "", "usage: torvo bench [depth]", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    Options o;
+    o.args = c.args;
+    const Result r = e2e::Run(o);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_FALSE(HasLogFile(r));
+  }
+  // Elsewhere on the line -v is an unknown option, skipped as before.
+  Result r = RunWith({"-xlog", "-v"});
+  EXPECT_NE(r.out.find(kBanner), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, BenchTotalsItsPositions) {
+  Options o;
+  o.args = {"bench", "3"};
+  const Result r = e2e::Run(o);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  // One line a position (a mate found early ends it before depth 3), the
+  // sum of their nodes on the last line.
+  const std::regex position("Position +[0-9]+/([0-9]+) +depth +[1-3] +nodes +([0-9]+) ");
+  long long sum = 0;
+  int lines = 0, count = 0;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), position); it != std::sregex_iterator(); ++it) {
+    sum += std::stoll((*it)[2]);
+    count = std::stoi((*it)[1]);
+    ++lines;
+  }
+  EXPECT_GT(lines, 20);
+  EXPECT_EQ(lines, count);
+  std::smatch last;
+  ASSERT_TRUE(std::regex_search(r.out, last, std::regex("\n([0-9]+) nodes ([0-9]+) nps\n$"))) << r.out;
+  EXPECT_EQ(std::stoll(last[1]), sum);
+  EXPECT_GT(std::stoll(last[2]), 0);
+  EXPECT_EQ(r.out.find("feature done=0"), std::string::npos);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +105,37 @@ TEST(TablebaseStartup, MessagesForEachSource) {
        {}},
   };
   for (const StartupCase& c : cases) CheckStartup(c);
+}
+
+// Random bytes under a table's name crashed the engine at its first probe of
+// that ending: the file is left out with a message naming it, and the engine
+// plays on with the other tables.
+TEST(TablebaseStartup, DamagedTableIsLeftOutAndTheEnginePlaysOn) {
+  std::string noise(9443, '\0');
+  uint32_t seed = 7;
+  for (char& b : noise) {
+    seed = seed * 1103515245u + 12345u;
+    b = char(seed >> 24);
+  }
+  std::ifstream pawn_file(std::string(tbdirs::kDtm) + "/kpk.gtb.cp4", std::ios::binary);
+  const std::string pawn((std::istreambuf_iterator<char>(pawn_file)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(pawn.empty());
+  e2e::Options o;
+  o.args = {"-xlog", "-egtb", "tb"};
+  o.files = {{"tb/kqk.gtb.cp4", noise}, {"tb/kpk.gtb.cp4", pawn}};
+  o.input =
+      "sd 4\nsetboard 8/8/8/4k3/8/8/8/KQ6 w - - 0 1\ngo\n"
+      "setboard 8/4k3/8/4K3/4P3/8/8/8 b - - 0 1\ngo\nquit\n";
+  const e2e::Result r = e2e::Run(o);
+  EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+  EXPECT_TRUE(Contains(r.out, "\nERROR- The tablebase file \"tb/kqk.gtb.cp4\" has a header that does not fit its "
+                              "size.\n       It will NOT be used.\n"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "\n3 piece tablebases found (distance to mate)\n")) << r.out;
+  // The queen ending is searched; the pawn ending comes from its table.
+  EXPECT_TRUE(Contains(r.out, "\n1. ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "MAT-14  1. ... Kd7{EGTB}")) << r.out;
+  EXPECT_TRUE(Contains(r.out, " Thank you for playing.")) << r.out;
 }
 
 TEST(TablebaseStartup, SyzygyDirectories) {

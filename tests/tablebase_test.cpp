@@ -2,24 +2,32 @@
 // (checked against a brute-force mate search and against the moves from each
 // position), the colours exchanged, missing tables, where the main search
 // probes and what it stores, the root's answer, its check of the children,
-// swindle mode, and the Syzygy probes.
+// swindle mode, damaged table files, and the Syzygy probes.
 #include "engine/tablebase.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "command_runs.h"
+#include "e2e.h"
 #include "engine/flip.h"
 #include "search_fixture.h"
+#include "tablebase/dtm_kit.h"
 #include "tablebase/syzygy_kit.h"
 #include "tablebase_dirs.h"
 
 namespace {
 
+using command_runs::Contains;
 using searchtest::AllRepliesMated;
 using searchtest::MatesWithin;
 
@@ -184,6 +192,153 @@ TEST_F(TablebaseTest, MissingTablesFailTheProbe) {
   ShutdownTablebases();
   unlink(link.c_str());
   rmdir(dir);
+}
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void PutLittle32(std::string& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+// Bytes that are no table: the same every run.
+std::string NoiseBytes(size_t n) {
+  std::string bytes(n, '\0');
+  uint32_t seed = 2024;
+  for (char& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = char(seed >> 24);
+  }
+  return bytes;
+}
+
+// A directory holding the package's king-and-pawn table and, under the queen
+// table's name, `queen_table`.
+struct DamagedDirectory {
+  explicit DamagedDirectory(const std::string& queen_table) {
+    char name[] = "/tmp/torvo_tb_XXXXXX";
+    if (!mkdtemp(name)) return;
+    dir = name;
+    std::ofstream(dir + "/kqk.gtb.cp4", std::ios::binary) << queen_table;
+    std::ofstream(dir + "/kpk.gtb.cp4", std::ios::binary) << FileBytes(std::string(tbdirs::kDtm) + "/kpk.gtb.cp4");
+  }
+  ~DamagedDirectory() {
+    unlink((dir + "/kqk.gtb.cp4").c_str());
+    unlink((dir + "/kpk.gtb.cp4").c_str());
+    rmdir(dir.c_str());
+  }
+  std::string dir;
+};
+
+}  // namespace
+
+// A table file whose header or block index does not fit it crashed the
+// library at its first probe (random bytes) or was silently half read
+// (truncated): each is left out with a message naming it, and the other
+// tables still answer.
+TEST_F(TablebaseTest, DamagedTableFilesAreLeftOut) {
+  const std::string queen = FileBytes(std::string(tbdirs::kDtm) + "/kqk.gtb.cp4");
+  ASSERT_GT(queen.size(), 100u);
+  const uint32_t data_start = uint32_t(uint8_t(queen[32])) | uint32_t(uint8_t(queen[33])) << 8;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {"random bytes", NoiseBytes(queen.size()), "has a header that does not fit its size"},
+      {"empty", "", "is too short for a table"},
+      {"a header without its index", queen.substr(0, 56), "has a header that does not fit its size"},
+      {"truncated", queen.substr(0, queen.size() - 100), "has a block index that does not fit its size"},
+      {"a byte too many", queen + "x", "has a block index that does not fit its size"},
+      {"index end beyond the file", queen, "has a header that does not fit its size"},
+      {"index end inside an offset", queen, "has a header that does not fit its size"},
+      {"block offset beyond the file", queen, "has a block index that does not fit its size"},
+      {"an empty block", queen, "has a block index that does not fit its size"},
+      {"an index that ends early", queen, "has a block index that does not fit its size"},
+  };
+  PutLittle32(cases[5].bytes, 32, uint32_t(queen.size()) + 4);
+  PutLittle32(cases[6].bytes, 32, data_start - 2);
+  PutLittle32(cases[7].bytes, 44, uint32_t(queen.size()) + 1000);
+  PutLittle32(cases[8].bytes, 44, data_start);
+  PutLittle32(cases[9].bytes, 32, data_start - 4);
+  // What the engine makes to leave a file out, it removes again.
+  char scratch[] = "/tmp/torvo_tmp_XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const char* saved_tmpdir = std::getenv("TMPDIR");
+  const std::string saved = saved_tmpdir ? saved_tmpdir : "";
+  setenv("TMPDIR", scratch, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DamagedDirectory d(c.bytes);
+    ASSERT_FALSE(d.dir.empty());
+    Tables(d.dir);
+    EXPECT_TRUE(Contains(startup_, "\nERROR- The tablebase file \"" + d.dir + "/kqk.gtb.cp4\" " + c.reason +
+                                        ".\n       It will NOT be used.\n"))
+        << startup_;
+    ASSERT_EQ(engine.tb_dtm_men, 3) << startup_;
+    Score score;
+    int length;
+    Load("8/8/8/4k3/8/8/8/KQ6 w - - 0 1");
+    EXPECT_FALSE(ProbeTB(Side(), 0, &score, &length));
+    Load("8/4k3/8/4K3/4P3/8/8/8 b - - 0 1");
+    ASSERT_TRUE(ProbeTB(Side(), 0, &score, &length));
+    EXPECT_EQ(score, -999971);
+    ShutdownTablebases();
+    EXPECT_EQ(rmdir(scratch), 0) << "left behind in " << scratch;
+    ASSERT_EQ(mkdir(scratch, 0700), 0);
+  }
+  // A sound file of the same name in a later directory takes the place of
+  // the damaged one.
+  {
+    DamagedDirectory d(cases[0].bytes);
+    Tables(d.dir + ":" + tbdirs::kDtm);
+    Score score;
+    int length;
+    Load("k7/8/1K6/8/8/8/7Q/8 w - - 0 1");
+    ASSERT_TRUE(ProbeTB(Side(), 0, &score, &length)) << startup_;
+    EXPECT_EQ(score, 999997);
+    ShutdownTablebases();
+  }
+  if (saved_tmpdir)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  rmdir(scratch);
+  // The package's own files all pass.
+  for (const char* name : {"kbk", "knk", "kpk", "kqk", "krk"})
+    EXPECT_EQ(dtm_kit::CheckTableFile(std::string(tbdirs::kDtm) + "/" + name + ".gtb.cp4"), "") << name;
+}
+
+// Bytes damaged inside the blocks pass the check; the library then cannot
+// read those blocks, which is reported once for the file.
+TEST_F(TablebaseTest, UnreadableBlocksAreReportedOnce) {
+  std::string queen = FileBytes(std::string(tbdirs::kDtm) + "/kqk.gtb.cp4");
+  for (size_t at = 100; at < queen.size(); at += 37) queen[at] = char(queen[at] ^ 0x5A);
+  DamagedDirectory d(queen);
+  ASSERT_FALSE(d.dir.empty());
+  Tables(d.dir);
+  EXPECT_FALSE(Contains(startup_, "ERROR")) << startup_;
+  ASSERT_EQ(engine.tb_dtm_men, 3);
+  Score score;
+  int length;
+  testing::internal::CaptureStdout();
+  int failed = 0;
+  for (const char* fen : {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", "k7/8/1K6/8/8/8/7Q/8 w - - 0 1",
+                          "8/8/8/8/8/8/1kQ5/5K2 b - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+    Load(fen);
+    if (!ProbeTB(Side(), 0, &score, &length)) ++failed;
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(e2e::CountOccurrences(out, "\nERROR- Part of the tablebase file \"" + d.dir + "/kqk.gtb.cp4\" cannot be read."),
+            1)
+      << out;
+  Load("8/4k3/8/4K3/4P3/8/8/8 w - - 0 1");
+  EXPECT_TRUE(ProbeTB(Side(), 0, &score, &length));
 }
 
 // The main search's probe: only with more than three plies left, and from

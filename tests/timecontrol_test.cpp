@@ -58,23 +58,23 @@ TEST(TimeControl, TimePerMove) {
     const char* message;  // a piece of what is printed
   } cases[] = {
       // 40 moves in 5 minutes, move 1: the clock less each move's overhead
-      // over 40 moves, raised by a third (748 * 1.33).
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 994,
+      // over 40 moves and the 3 spare ones, raised by a third (695 * 1.33).
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 924,
        "\nConventional time control (no increment)\nEngine time: 30000, Moves left in time control= 40"},
-      // Move 40, the last of the period: half of the clock at most.
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 78}, 0, 15000,
-       "\nTime/move greater than 1/2 of all available time (398.97)--- scaling back time to 150 seconds"},
+      // Move 40, the last of the period (as UCI's movestogo 1): a third of
+      // the clock, the spare moves' shares stay on it (7499 * 1.33).
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 78}, 0, 9973, "\nTime/Move= 99.73 seconds\n"},
       // Move 41 starts the next period: 40 moves left again.
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 994, "Moves left in time control= 40"},
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 924, "Moves left in time control= 40"},
       // 40 moves in 15 seconds: no half-second floor that would spend 20 s.
-      {{SEARCH_CONVENTIONAL, 1500, 1500, 40, 0, 0}, 0, 46, "\nTime/Move= 0.46 seconds\n"},
+      {{SEARCH_CONVENTIONAL, 1500, 1500, 40, 0, 0}, 0, 43, "\nTime/Move= 0.43 seconds\n"},
       {{SEARCH_CONVENTIONAL, 300, 0, 40, 0, 0}, 0, 6, "Moves left in time control= 40"},
       // Too little for the moves to come: the least time a search may have.
       {{SEARCH_CONVENTIONAL, 30, 0, 40, 0, 0}, 0, 1, "\nTime/Move= 0.01 seconds\n"},
       // No moves per control: reported, one move assumed.
-      {{SEARCH_CONVENTIONAL, 30000, 0, 0, 0, 0}, 0, 15000, "\nERROR- moves left in time control == 0"},
+      {{SEARCH_CONVENTIONAL, 30000, 0, 0, 0, 0}, 0, 9973, "\nERROR- moves left in time control == 0"},
       // 40 moves in 5 minutes plus 2 s a move: the 39 later increments count.
-      {{SEARCH_CONVENTIONAL, 30000, 0, 40, 200, 0}, 0, 1254,
+      {{SEARCH_CONVENTIONAL, 30000, 0, 40, 200, 0}, 0, 1166,
        "\nConventional time control (increment 2 seconds)"},
       // 300 s + 3 s at move 1: 50 moves expected, (30000 + 49 * 300 - 100) / 50.
       {{SEARCH_INCREMENT, 30000, 29000, 40, 300, 0}, 0, 892, "\n timeN= 30000\notimeN= 29000\n"},
@@ -89,7 +89,12 @@ TEST(TimeControl, TimePerMove) {
       // An increment far larger than the clock: half of the clock.
       {{SEARCH_INCREMENT, 3000, 0, 40, 10000, 0}, 0, 1500,
        "\nTime/move is too large. Time > 1/2 of all available time, 98.58 seconds\n--- scaling back to: 15 seconds"},
-      {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 3000, 3000, "\nTime/Move= 30 seconds\n"},
+      // A fixed time per move ends 0.05 s and 2% early, for the way to the
+      // interface: st 30 and st 1.
+      {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 3000, 2935, "\nTime/Move= 29.35 seconds\n"},
+      {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 100, 93, "\nTime/Move= 0.93 seconds\n"},
+      // Never below half a second: 0.55 s less the margin would be.
+      {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 55, 50, "\nTime/Move= 0.5 seconds\n"},
       {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 20, 50, "\nTime/Move= 0.5 seconds\n"},
       {{SEARCH_FIXED_TIME, 0, 0, 40, 0, 0}, 0, 50, "\nTime/Move= 0.5 seconds\n"},
   };
@@ -142,7 +147,8 @@ TEST(TimeControl, WholeGamesKeepTheClockAndSpendIt) {
       for (int move = 1; move <= kGameMoves; ++move) {
         engine.current_pos = 2 * (move - 1);
         RunCommand([](int, char**) { PrepareMoveTime(); return 0; }, "x");
-        ASSERT_EQ(engine.time_per_move, 100u) << move;
+        // Every move ends safely inside its second.
+        ASSERT_EQ(engine.time_per_move, 93u) << move;
       }
       continue;
     }
@@ -160,6 +166,11 @@ TEST(TimeControl, WholeGamesKeepTheClockAndSpendIt) {
       const uint64_t spent = engine.time_per_move + (c.worst_case ? kMoveOverhead : 0);
       ASSERT_LT(spent, clock) << "lost on time at move " << move;
       clock = clock - spent + increment;
+      // Even when every search takes all of its time, the clock never falls
+      // below one move's average time of the period.
+      if (m > 0 && !c.worst_case) {
+        EXPECT_GE(clock, (base + uint64_t(m) * increment) / uint64_t(m)) << "move " << move;
+      }
       available += increment;
       const bool period_ends = m > 0 && move % m == 0;
       if (!c.worst_case && (period_ends || move == kGameMoves)) {
@@ -234,8 +245,12 @@ TEST(TimeControl, FailLowExtension) {
       {{SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0}, -2000, 1000, 1000},
       {{SEARCH_INCREMENT, 1000000, 0, 40, 0, 0}, 1625, 1000, 3000},
       // Still bounded by half of the clock.
-      {{SEARCH_CONVENTIONAL, 4000, 0, 40, 0, 0}, 3250, 1000, 2000},
       {{SEARCH_INCREMENT, 4000, 0, 40, 0, 0}, 3250, 1000, 2000},
+      // In a period, by the move's even share and a fifth of the rest:
+      // 91 + 3909 / 5 at move 1 with 40 s; at move 33 with 3.04 s for 8
+      // moves, 26 + 278 / 5 (five times the time of 0.34 s would be 1.7 s).
+      {{SEARCH_CONVENTIONAL, 4000, 0, 40, 0, 0}, 3250, 1000, 872},
+      {{SEARCH_CONVENTIONAL, 304, 0, 40, 0, 64}, 3250, 34, 81},
   };
   for (const Case& c : cases) {
     Apply(c.control);
@@ -245,6 +260,13 @@ TEST(TimeControl, FailLowExtension) {
     EXPECT_EQ(engine.time_per_move, c.expected) << c.diff << out;
     EXPECT_NE(out.find("\nFail-low, fail-low diff="), std::string::npos);
   }
+  // The cut says which rule made it.
+  Apply({SEARCH_CONVENTIONAL, 304, 0, 40, 0, 64});
+  testing::internal::CaptureStdout();
+  ExtendTimeForFailLow(3250, 34);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                "\nTime/move greater than the moves still to play allow (1.7)--- scaling back time to 0.81 seconds"),
+            std::string::npos);
   // Extensions scale the base, not the previous result.
   Apply({SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0});
   testing::internal::CaptureStdout();
@@ -362,7 +384,7 @@ TEST(TimeCommands, StAndSd) {
     int depth;
     std::string output;
   } cases[] = {
-      {StCommand, "st 7", SEARCH_FIXED_TIME, 700, 6, "\nTime/Move= 7 seconds\n"},
+      {StCommand, "st 7", SEARCH_FIXED_TIME, 700, 6, "\nTime/Move= 6.81 seconds\n"},
       {StCommand, "st 0", SEARCH_FIXED_TIME, 0, 6, "\nTime/Move= 0.5 seconds\n"},
       {StCommand, "st -3", SEARCH_FIXED_TIME, 3000, 6, st_bad},
       {StCommand, "st 7s", SEARCH_FIXED_TIME, 3000, 6, st_bad},

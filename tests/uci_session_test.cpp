@@ -1,29 +1,35 @@
 // UCI transcripts: the program driven line by line as a UCI interface drives
 // it: the handshake and the options, positions with special moves, every kind
 // of go with its bestmove (timed budgets read from the engine's own time
-// figures), stop, ponderhit, isready during a search, and malformed lines
-// that must get no reply and change nothing.
+// figures), stop, ponderhit, isready during a search, malformed lines that
+// must get no reply and change nothing, and the lines that are used as far as
+// they go (bad go values, illegal moves in a position, books and tablebase
+// files that cannot be used), the log default and the purity of the output.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "board_test_util.h"
 #include "command_runs.h"
+#include "console/settings.h"
 #include "console/uci.h"
 #include "e2e.h"
 #include "proc_threads.h"
 #include "engine/search_threads.h"
+#include "engine/setup.h"
 #include "tablebase_dirs.h"
 
 using command_runs::Contains;
@@ -155,7 +161,7 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
   const std::vector<std::string>& h = e.Handshake();
   const auto id = std::find_if(h.begin(), h.end(), [](const std::string& l) { return StartsWith(l, "id name "); });
   ASSERT_NE(id, h.end());
-  EXPECT_TRUE(std::regex_match(*id, std::regex("id name Torvo [0-9.]+"))) << *id;
+  EXPECT_EQ(*id, std::string("id name Torvo ") + version_text);
   EXPECT_TRUE(StartsWith(*(id + 1), "id author ")) << *(id + 1);
   const std::vector<std::string> options(id + 2, h.end());
   const std::vector<std::string> expected = {
@@ -233,12 +239,13 @@ TEST(UciProtocol, SpecialMovesAndDepthLimitedSearch) {
   // A restricted go plays one of the moves it was given.
   const std::string restricted = e.Go("go depth 3 searchmoves f1f7 b8a6");
   EXPECT_TRUE(restricted == "f1f7" || restricted == "b8a6") << e.BestmoveLine();
-  // Moves that exist only where a special move went wrong are refused:
-  // the white pawn left on d4, the rook left on h1, no check by the knight.
+  // Moves that exist only where a special move went wrong are refused
+  // (the white pawn left on d4, the rook left on h1, no check by the
+  // knight): nothing is left to search.
   for (const char* wrong : {"d4d5", "h1h2", "e1f1"}) {
-    e.Send(std::string("go depth 2 searchmoves ") + wrong + "\n");
-    e.Send("isready\n");
-    EXPECT_EQ(e.Line(), "readyok") << wrong;
+    EXPECT_EQ(e.Go(std::string("go depth 2 searchmoves ") + wrong), "0000") << wrong;
+    EXPECT_EQ(e.lines(), std::vector<std::string>{std::string("info string ignored in go: searchmoves ") + wrong +
+                                                  " (not a legal move)"});
   }
   EXPECT_EQ(e.Quit(), 0);
 }
@@ -246,9 +253,9 @@ TEST(UciProtocol, SpecialMovesAndDepthLimitedSearch) {
 TEST(UciProtocol, RejectedPositionKeepsTheOneBefore) {
   UciEngine e;
   e.Send(SpecialPosition());
-  for (const char* bad : {"position startpos moves e2e4 e7e5 e1g1", "position fen garbage",
-                          "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position fen rN6/2k5/8/8/8/3p4/8/R4RK1 w - - 2 4 moves b8b9",
-                          "position", "position startpos e2e4", "position fen"}) {
+  // (An illegal move in the list ends the list there: IllegalMoveEndsTheMoveList.)
+  for (const char* bad : {"position fen garbage", "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "position",
+                          "position startpos e2e4", "position fen"}) {
     e.Send(std::string(bad) + "\n");
     ASSERT_TRUE(e.Sync()) << bad;
     EXPECT_TRUE(e.lines().empty()) << bad << ": " << e.lines().front();
@@ -418,12 +425,6 @@ TEST(UciProtocol, MalformedLinesGetNoReplyAndChangeNothing) {
       "foo",
       "xboard",
       "protover 2",
-      "go depth x",
-      "go movetime",
-      "go nodes -5",
-      "go wtime 99999999999999999999",
-      "go depth 3 sideways",
-      "go searchmoves e2e5",
       "setoption",
       "setoption value 3",
       "setoption name Nope value 1",
@@ -435,16 +436,17 @@ TEST(UciProtocol, MalformedLinesGetNoReplyAndChangeNothing) {
       "setoption name Book Style value weird",
       "setoption name Clear Hash value 3",
       "setoption name Contempt value 101",
-      "setoption name Book File value /nonexistent/book.bin",
       "stop",
       "ponderhit",
-      "position startpos moves e2e5",
       std::string(600, 'x'),
       std::string("\x01\x02\xff\xfe\x80 \x7f", 8),
       "\t\t",
       "\r",
   };
-  UciEngine e({"-uci"});
+  // A go with a bad value, a position with an illegal move and a book that
+  // cannot be loaded get their info strings: EveryGoGetsOneBestmove,
+  // IllegalMoveEndsTheMoveList, BadBookFileKeepsTheLoadedBook.
+  UciEngine e({"-uci", "-log", "on"});
   e.Send(SpecialPosition());
   for (size_t i = 0; i < lines.size(); ++i) {
     e.Send(lines[i] + "\n");
@@ -499,7 +501,7 @@ TEST(UciProtocol, TablebasePathOptions) {
 // A position line of a long game (here 301 plies, over 1,500 characters) is
 // read whole: the search starts from the position after the last move.
 TEST(UciProtocol, LongGamePositionLine) {
-  UciEngine e;
+  UciEngine e({"-uci", "-log", "on"});
   ASSERT_TRUE(e.HandshakeFound());
   std::string line = "position startpos moves";
   for (int i = 0; i < 75; ++i) line += " g1f3 g8f6 f3g1 f6g8";
@@ -511,4 +513,328 @@ TEST(UciProtocol, LongGamePositionLine) {
       << e.BestmoveLine();
   EXPECT_EQ(e.Quit(), 0);
   EXPECT_FALSE(Contains(e.Log(), "ignored")) << e.Log();
+}
+
+// Every go gets exactly one bestmove. A word or value that cannot be used is
+// skipped and named in an info string, and the rest of the line counts: a
+// go left without any limit searches until stop. With nothing to search
+// (mated, stalemated, or no legal move among searchmoves) the answer is
+// bestmove 0000, after stop when the go waits for it.
+TEST(UciProtocol, EveryGoGetsOneBestmove) {
+  constexpr char kMated[] = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
+  constexpr char kStalemate[] = "position fen 7k/8/6QK/8/8/8/8/8 b - - 0 1";
+  struct Case {
+    const char* position;
+    const char* go;
+    const char* info;  // a line that must come before the bestmove ("" none)
+    bool waits;        // for stop
+    const char* best;  // the move, or "" for any legal move of the start position
+    int depth;         // the deepest iteration, 0 unchecked
+  };
+  const Case cases[] = {
+      {"position startpos", "go depth 5 searchmoves e2e5", "info string ignored in go: searchmoves e2e5 (not a legal move)",
+       false, "0000", 0},
+      {"position startpos", "go searchmoves e2e5", "info string ignored in go: searchmoves e2e5 (not a legal move)", true,
+       "0000", 0},
+      {"position startpos", "go depth 3 searchmoves e2e4 e2e5",
+       "info string ignored in go: searchmoves e2e5 (not a legal move)", false, "e2e4", 3},
+      {"position startpos", "go depth x", "info string ignored in go: depth x (not a number)", true, "", 0},
+      {"position startpos", "go movetime -5", "info string ignored in go: movetime -5 (negative)", true, "", 0},
+      {"position startpos", "go movetime", "info string ignored in go: movetime (no value)", true, "", 0},
+      {"position startpos", "go nodes -5", "info string ignored in go: nodes -5 (negative)", true, "", 0},
+      {"position startpos", "go wtime 99999999999999999999",
+       "info string ignored in go: wtime 99999999999999999999 (not a number)", true, "", 0},
+      {"position startpos", "go depth 5 nodes", "info string ignored in go: nodes (no value)", false, "", 5},
+      {"position startpos", "go depth infinite", "info string ignored in go: depth (no value)", true, "", 0},
+      {"position startpos", "go depth 3 sideways", "info string ignored in go: sideways (unknown word)", false, "", 3},
+      {"position startpos", "go depth 0", "", false, "", 2},
+      {kMated, "go depth 5", "info depth 0 score mate 0", false, "0000", 0},
+      {kMated, "go infinite", "info depth 0 score mate 0", true, "0000", 0},
+      {kMated, "go ponder wtime 1000 btime 1000", "info depth 0 score mate 0", true, "0000", 0},
+      {kStalemate, "go wtime 1000 btime 1000", "info depth 0 score cp 0", false, "0000", 0},
+  };
+  const std::set<std::string> start_moves = LegalMoves(kInitialFen);
+  UciEngine e;
+  ASSERT_TRUE(e.HandshakeFound());
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.position) + " / " + c.go;
+    e.Send(std::string(c.position) + "\n" + c.go + "\n");
+    std::vector<std::string> before;
+    if (c.waits) {
+      // Nothing but info before stop.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(e.Sync()) << what;
+      before = e.lines();
+      for (const std::string& l : before) EXPECT_FALSE(StartsWith(l, "bestmove")) << what;
+      e.Send("stop\n");
+    }
+    const std::optional<std::string> line = e.LineStarting("bestmove ", 30000);
+    ASSERT_TRUE(line) << what;
+    before.insert(before.end(), e.lines().begin(), e.lines().end());
+    const std::string best = line->substr(9, line->find(' ', 9) - 9);
+    if (c.best[0]) {
+      EXPECT_EQ(best, c.best) << what;
+    } else {
+      EXPECT_EQ(start_moves.count(best), 1u) << what << ": " << *line;
+    }
+    if (c.info[0]) {
+      EXPECT_NE(std::find(before.begin(), before.end(), c.info), before.end()) << what;
+    }
+    if (c.depth) {
+      int deepest = 0;
+      for (const std::string& l : before)
+        if (StartsWith(l, "info depth ")) deepest = std::max<int>(deepest, int(InfoValue(l, "depth")));
+      EXPECT_EQ(deepest, c.depth) << what;
+    }
+    // No second bestmove follows.
+    ASSERT_TRUE(e.Sync()) << what;
+    for (const std::string& l : e.lines()) EXPECT_FALSE(StartsWith(l, "bestmove")) << what << ": " << l;
+  }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// A move list with an illegal move is played up to that move and the rest is
+// named as ignored; the next go answers from the position reached, never
+// from the one before. A line rejected later restores that position.
+TEST(UciProtocol, IllegalMoveEndsTheMoveList) {
+  struct Case {
+    std::string line;
+    const char* illegal;
+    const char* probe;  // a move legal only in the position the line reaches
+  } cases[] = {
+      {"position startpos moves e2e4 e7e5 e1g1", "e1g1", "d1h5"},
+      {"position startpos moves e2e4 e7e5 e1g1 g8f6 b1c3", "e1g1", "d1h5"},
+      {"position startpos moves e2e5 e7e5", "e2e5", "g1f3"},
+      {"position fen " + std::string(kSpecialStart) + " moves " + kSpecialMoves + " a1a9 a1a2", "a1a9", "b8a6"},
+  };
+  UciEngine e;
+  ASSERT_TRUE(e.HandshakeFound());
+  for (const Case& c : cases) {
+    // From a position where the probe move is not legal.
+    e.Send(c.probe == std::string("b8a6") ? "position startpos\n" : SpecialPosition());
+    e.Send(c.line + "\n");
+    ASSERT_TRUE(e.Sync()) << c.line;
+    EXPECT_EQ(e.lines(), std::vector<std::string>{std::string("info string illegal move ") + c.illegal +
+                                                  " in position: it and the moves after it are ignored"})
+        << c.line;
+    EXPECT_EQ(e.Go(std::string("go depth 2 searchmoves ") + c.probe), c.probe) << c.line;
+    e.Send("position fen garbage\n");
+    EXPECT_EQ(e.Go(std::string("go depth 2 searchmoves ") + c.probe), c.probe) << c.line;
+  }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// Book File: a file that cannot be used as a book (random bytes, empty, cut
+// short, missing, a directory) is refused with its reason in info strings,
+// and the loaded book stays in use. A bad -book at start-up says so too,
+// before the handshake.
+TEST(UciProtocol, BadBookFileKeepsTheLoadedBook) {
+  std::string noise;
+  for (int i = 0; i < 3000; ++i) noise += char((i * 7919 + 13) % 251);
+  UciEngine e({"-uci"}, "", {{"noise.bin", noise}, {"empty.bin", ""}, {"folder/x", ""}});
+  ASSERT_TRUE(e.HandshakeFound());
+  // A book of the start position built in the scratch directory, and a copy
+  // of its first 100 bytes.
+  {
+    std::ofstream text(e.session().Scratch() + "/in.txt");
+    text << "e4 e5 Nf3\nd4 d5\n";
+  }
+  e2e::Options build;
+  build.args = {"-xlog"};
+  build.input = "build-book " + e.session().Scratch() + "/in.txt " + e.session().Scratch() + "/book.bin\nquit\n";
+  ASSERT_EQ(e2e::Run(build).exit_status, 0);
+  std::ifstream whole(e.session().Scratch() + "/book.bin", std::ios::binary);
+  const std::string book((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  ASSERT_GT(book.size(), 100u);
+  std::ofstream(e.session().Scratch() + "/cut.bin", std::ios::binary) << book.substr(0, 100);
+
+  e.Send("setoption name Book File value book.bin\n");
+  ASSERT_TRUE(e.Sync());
+  ASSERT_FALSE(e.lines().empty());
+  EXPECT_EQ(e.lines().front(), "info string Opening book: \"book.bin\" (style: solid)");
+  struct Case {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"noise.bin", "info string Book identification signature did not match."},
+      {"empty.bin", "info string Book identification signature did not match."},
+      {"cut.bin", "info string ERROR- The book file \"cut.bin\" is cut short: record 5 has 16 of its 17 bytes."},
+      {"missing.bin", "info string ERROR- Unable to open the book file \"missing.bin\""},
+      {"folder", "info string ERROR- Unable to open the book file \"folder\""},
+  };
+  for (const Case& c : cases) {
+    e.Send(std::string("setoption name Book File value ") + c.file + "\n");
+    ASSERT_TRUE(e.Sync()) << c.file;
+    const std::vector<std::string>& said = e.lines();
+    EXPECT_NE(std::find(said.begin(), said.end(), c.reason), said.end()) << c.file;
+    ASSERT_FALSE(said.empty()) << c.file;
+    EXPECT_EQ(said.back(), "info string The opening book loaded before stays in use.") << c.file;
+    e.Send("position startpos\n");
+    const std::string best = e.Go("go depth 3");
+    EXPECT_NE(std::find(e.lines().begin(), e.lines().end(), "info string book move " + best), e.lines().end())
+        << c.file << ": " << e.BestmoveLine();
+  }
+  e.Send("uci\n");
+  ASSERT_TRUE(e.LineStarting("uciok"));
+  EXPECT_NE(std::find(e.lines().begin(), e.lines().end(), "option name Book File type string default book.bin"),
+            e.lines().end());
+  EXPECT_EQ(e.Quit(), 0);
+
+  // At start-up.
+  e2e::Options o;
+  o.args = {"-uci", "-book", "cut.bin"};
+  o.files = {{"cut.bin", book.substr(0, 100)}};
+  o.input = "uci\nposition startpos\ngo depth 2\nquit\n";
+  const e2e::Result r = e2e::Run(o);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out.rfind("info string ERROR- The book file \"cut.bin\" is cut short: record 5 has 16 of its 17 bytes.\n"
+                        "info string No opening book will be used.\nid name Torvo ",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_FALSE(Contains(r.out, "book move")) << r.out;
+}
+
+// The Log option shows whether a log is written: a UCI run writes none
+// unless -log on or the option asks; a console session switched over by
+// "uci" has had its log from the start and says so.
+TEST(UciProtocol, LogOptionAgreesWithTheLogFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;  // before "quit"
+    bool log;
+  } cases[] = {
+      {{"-uci"}, "uci\nposition startpos\ngo depth 2\n", false},
+      {{"-uci", "-log", "off"}, "uci\n", false},
+      {{"-uci", "-log", "on", "-log", "off"}, "uci\n", false},
+      {{"-uci", "-xlog", "-log", "on"}, "uci\n", false},
+      {{"-uci", "-log", "on"}, "uci\n", true},
+      {{"-uci"}, "setoption name Log value true\nuci\n", true},
+      {{}, "uci\n", true},
+      {{"-xlog"}, "uci\n", false},
+  };
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    e2e::Options o;
+    o.args = c.args;
+    o.input = c.input + "quit\n";
+    const e2e::Result r = e2e::Run(o);
+    EXPECT_EQ(r.exit_status, 0) << what;
+    EXPECT_EQ(r.HasFile("torvolog.000"), c.log) << what << c.input;
+    EXPECT_TRUE(Contains(r.out, std::string("\noption name Log type check default ") + (c.log ? "true" : "false") + "\n"))
+        << what << r.out;
+  }
+}
+
+// A lone move (the only legal one, or the only one searchmoves allows) is
+// still searched: the interface gets its score and line, and under a clock
+// the search stays short.
+TEST(UciProtocol, ForcedMoveGetsAScoreLine) {
+  struct Case {
+    const char* position;
+    const char* go;
+    const char* move;
+  } cases[] = {
+      {"position fen 6k1/8/8/8/8/7N/6PP/r6K w - - 0 1", "go wtime 10000 btime 10000", "h3g1"},
+      {"position fen 6k1/8/8/8/8/7N/6PP/r6K w - - 0 1", "go depth 4", "h3g1"},
+      {"position startpos", "go wtime 60000 btime 60000 searchmoves g1f3", "g1f3"},
+      {"position startpos moves e2e4", "go movetime 200 searchmoves e7e5 e7e9", "e7e5"},
+  };
+  UciEngine e;
+  ASSERT_TRUE(e.HandshakeFound());
+  for (const Case& c : cases) {
+    e.Send(std::string(c.position) + "\n");
+    EXPECT_EQ(e.Go(c.go), c.move) << c.go;
+    bool scored = false;
+    for (const std::string& l : e.lines()) {
+      EXPECT_FALSE(Contains(l, "only legal move")) << l;
+      if (StartsWith(l, "info depth ") &&
+          std::regex_search(l, std::regex(std::string(" score (cp|mate) -?[0-9]+ .* pv ") + c.move + "( |$)")))
+        scored = true;
+    }
+    EXPECT_TRUE(scored) << c.go;
+    if (Contains(c.go, "wtime")) {
+      EXPECT_LE(SearchTime(e.lines()), 1000) << c.go;
+    }
+  }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// With -uci, standard output carries UCI lines only, from the first line
+// on, also when the configuration file, the log directory and the book
+// cannot be used; their messages go to standard error or into info strings.
+TEST(UciProtocol, OnlyUciLinesOnStandardOutput) {
+  e2e::Options o;
+  o.args = {"-uci", "-log", "on", "-book", "missing.bin", "-egtb", "/nonexistent/tables"};
+  o.env = {{"TORVO_LOG_PATH", "/nonexistent/logs"}};
+  o.files = {{".torvorc", "create-log\nuse-opening-book\n"}};
+  o.input = "uci\nsetoption name Book File value missing.bin\nisready\nposition startpos\ngo depth 3\n"
+            "setoption name Log value true\nquit\n";
+  const e2e::Result r = e2e::Run(o);
+  EXPECT_EQ(r.exit_status, 0);
+  std::istringstream lines(r.out);
+  std::string line;
+  int n = 0;
+  while (std::getline(lines, line)) {
+    ++n;
+    EXPECT_TRUE(std::regex_match(line, std::regex("(id|option|info) .*|uciok|readyok|bestmove .*"))) << n << ": " << line;
+  }
+  EXPECT_TRUE(StartsWith(r.out, "info string ERROR- Unable to open the book file")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "\nbestmove ")) << r.out;
+  EXPECT_TRUE(Contains(r.err, "\"create-log\" argument missing")) << r.err;
+}
+
+// A Syzygy file that is cut short or does not begin as a table is kept from
+// the tables: one info string names it, it counts for nothing, and the
+// library's own messages stay off both streams. The links the library reads
+// instead are gone at the end.
+TEST(UciProtocol, UnsoundTablebaseFilesAreLeftOut) {
+  std::map<std::string, std::string> files = {{"syz/KQvK.rtbw", std::string(100, 'x')},
+                                              {"syz/KQvK.rtbz", std::string(1040, 'y')}};
+  const std::string real = tbdirs::Syzygy();
+  if (real.empty()) {
+    std::printf("the sound tables beside the bad ones are skipped: %s\n", tbdirs::kNoSyzygy);
+  } else {
+    for (const char* name : {"KRvK.rtbw", "KRvK.rtbz"}) {
+      std::ifstream in(real + "/" + name, std::ios::binary);
+      files["syz/" + std::string(name)] = std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+  }
+  constexpr char kRookEnding[] = "8/8/8/4k3/8/8/8/1R2K3 w - - 0 1";
+  const std::string go = std::string("position fen ") + kRookEnding + "\ngo depth 4\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {{"-uci"}, "uci\nsetoption name SyzygyPath value syz\nisready\n" + go},
+      {{"-uci", "-egtb", "syz"}, "uci\n" + go},
+  };
+  for (const Case& c : cases) {
+    e2e::Options o;
+    o.args = c.args;
+    o.files = files;
+    o.directories = {"tmp"};
+    o.env = {{"TMPDIR", "{scratch}/tmp"}};
+    e2e::Session s(o);
+    s.Send(c.input + "quit\n");
+    const std::string what = c.args.back();
+    EXPECT_EQ(s.Wait(30000), 0) << what;
+    const std::string out = s.Output(), err = s.Errors();
+    EXPECT_EQ(e2e::CountOccurrences(out, "Incomplete tablebase file"), 1) << what << out;
+    EXPECT_EQ(e2e::CountOccurrences(out, "\ninfo string Incomplete tablebase file syz/KQvK.rtbw left out.\n") +
+                  int(StartsWith(out, "info string Incomplete tablebase file syz/KQvK.rtbw left out.\n")),
+              1)
+        << what << out;
+    EXPECT_TRUE(Contains(out, "info string Corrupt tablebase file syz/KQvK.rtbz left out.\n")) << what << out;
+    EXPECT_FALSE(Contains(err, "Incomplete")) << what << err;
+    EXPECT_FALSE(Contains(out + err, "Corrupted table")) << what;
+    if (real.empty()) {
+      EXPECT_TRUE(Contains(out, "info string No endgame tablebases found.\n")) << what << out;
+    } else {
+      EXPECT_TRUE(Contains(out, "info string 3 piece tablebases found (Syzygy)\n")) << what << out;
+      EXPECT_TRUE(std::regex_search(out, std::regex("\ninfo string tablebase move [a-h][1-8][a-h][1-8]\n"))) << out;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(s.Scratch() + "/tmp")) << what;
+  }
 }

@@ -16,72 +16,26 @@
 #include <vector>
 
 #include "command_runs.h"
+#include "console/settings.h"
 #include "e2e.h"
+#include "xboard_engine.h"
 
 using command_runs::Contains;
+using xboard_engine::Engine;
+using xboard_engine::StartsWith;
 
 namespace {
 
-const char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// The name the engine announces: Torvo and the version of this build (built
+// by appending: with operator+ here GCC 12 warns falsely of array bounds in
+// the malformed-lines test of this file).
+std::string MynameFeature() {
+  std::string feature = "feature myname=\"Torvo ";
+  feature.append(version_text).push_back('"');
+  return feature;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
-// The engine in Xboard mode from its first line on.
-class Engine {
- public:
-  explicit Engine(std::vector<std::string> args = {"-xboard"}) : session_(Options(std::move(args))) {
-    first_line_ = session_.ReadLine(30000).value_or("<none>");
-  }
-  const std::string& FirstLine() const { return first_line_; }
-
-  void Send(const std::string& lines) { session_.Send(lines); }
-  std::optional<std::string> Line(int timeout_ms = 10000) { return session_.ReadLine(timeout_ms); }
-
-  // Reads lines until one begins with `prefix`; the lines before it are
-  // kept in skipped().
-  std::optional<std::string> LineStarting(const std::string& prefix, int timeout_ms = 20000) {
-    skipped_.clear();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-      const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
-                               .count());
-      if (left <= 0) return std::nullopt;
-      std::optional<std::string> line = session_.ReadLine(left);
-      if (!line) return std::nullopt;
-      if (StartsWith(*line, prefix)) return line;
-      skipped_.push_back(*line);
-    }
-  }
-  const std::vector<std::string>& skipped() const { return skipped_; }
-
-  // Sends ping n and waits for its pong: everything sent before has run.
-  bool Sync(int n = 999, int timeout_ms = 20000) {
-    Send("ping " + std::to_string(n) + "\n");
-    return LineStarting("pong " + std::to_string(n), timeout_ms).has_value();
-  }
-  std::string File(const std::string& name) const { return ReadFile(session_.Scratch() + "/" + name); }
-  std::string Log() const { return File("torvolog.000"); }
-  int Quit() {
-    Send("quit\n");
-    return session_.Wait(20000);
-  }
-  e2e::Session& session() { return session_; }
-
- private:
-  static e2e::Options Options(std::vector<std::string> args) {
-    e2e::Options o;
-    o.args = std::move(args);
-    return o;
-  }
-  e2e::Session session_;
-  std::string first_line_;
-  std::vector<std::string> skipped_;
-};
+const char kStartFen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 }  // namespace
 
@@ -97,7 +51,7 @@ TEST(XboardProtocol, FeatureLines) {
   EXPECT_EQ(e.Line(), "feature sigint=0 sigterm=1");
   EXPECT_EQ(e.Line(), "feature usermove=0 time=1 draw=0 reuse=1 analyze=1");
   const std::string name = e.Line().value_or("");
-  EXPECT_TRUE(std::regex_match(name, std::regex("feature myname=\"[A-Za-z]+ [0-9.]+\""))) << name;
+  EXPECT_EQ(name, MynameFeature());
   EXPECT_EQ(e.Line(), "feature variants=\"normal\" name=1 ics=1 pause=0 smp=1");
   EXPECT_EQ(e.Line(), "feature done=1");
   EXPECT_EQ(e.Line(), "pong 2");
@@ -279,7 +233,7 @@ TEST(XboardProtocol, FractionalIncrementAndPeriodsWithIncrement) {
     const char* time_per_move;
   } cases[] = {
       {"level 0 0:15 0.1", "\nTime/Move= 0.37 seconds\n"},
-      {"level 40 0:15 1", "\nTime/Move= 1.76 seconds\n"},
+      {"level 40 0:15 1", "\nTime/Move= 1.63 seconds\n"},
   };
   for (const Case& c : cases) {
     Engine e;
@@ -333,6 +287,7 @@ TEST(ConsoleProtocolCommands, TextsAtTheConsole) {
       {"hard", "\nPondering turned ON"},
       {"easy", "\nPondering turned OFF"},
       {"post", "\nPrincipal variation display turned ON"},
+      {"nopost", "\nPrincipal variation display turned OFF"},
       {"bk", "\nOpening book was NOT loaded.\n"},
       {"hint", "\nHint: 1 ???\n"},
       {"name Some One", "\nOpponent's name: Some One "},

@@ -58,9 +58,7 @@ int BookStyleCommand(int argc, char** argv) {
   } else if (arg == "first") {
     engine.book_style = BOOK_FIRST;
   } else {
-    Print("\n<< ERROR- >> 2nd argument is incorrect.");
-    Print("\n\nAcceptable styles: solid | freq | random | first");
-    Print("\n");
+    Print("%s", kBookStyleError);
   }
   return ST_IDLE;
 }

@@ -9,6 +9,9 @@ void PrintBookReport();
 
 int BookCommand(int argc, char** argv);
 int BookStyleCommand(int argc, char** argv);
+// What book-style says when it refuses a style.
+constexpr char kBookStyleError[] =
+    "\n<< ERROR- >> 2nd argument is incorrect.\n\nAcceptable styles: solid | freq | random | first\n";
 int BuildBookCommand(int argc, char** argv);
 int WriteBookCommand(int argc, char** argv);
 // bk: the engine's name (Xboard), the book report, the end of the block.

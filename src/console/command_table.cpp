@@ -161,7 +161,9 @@ constexpr const char* kPerftEpdHelp[] = {
     "perft-epd <d> <input> <output>",
     "",
     "  Counts the move sequences to depth <d> for every position of the",
-    "  EPD file <input> and writes the counts to <output> (.cnt)."
+    "  EPD file <input> and writes the counts to <output> (.cnt). Counts",
+    "  the file states (\";D1 20\" or \"D1 20;\") are compared and each",
+    "  difference is reported."
 };
 constexpr const char* kRedrawHelp[] = {
     "redraw",
@@ -394,6 +396,11 @@ constexpr const char* kPostHelp[] = {
     "  Shows the search output (depth, score, time, nodes, principal",
     "  variation) while the engine thinks."
 };
+constexpr const char* kNopostHelp[] = {
+    "nopost",
+    "",
+    "  Hides the search output again."
+};
 constexpr const char* kAnalyzeHelp[] = {
     "analyze",
     "",
@@ -533,6 +540,9 @@ constexpr const char* kGeneralHelp[] = {
     "                                        loaded FEN file.",
     "",
     "  noop ................................ Does nothing.",
+    "",
+    "  nopost .............................. Turns the display of the principal",
+    "                                        variation off.",
     "",
     "  otim <N> ............................ Sets the opponent's clock in",
     "                                        centiseconds.",
@@ -704,6 +714,7 @@ const CommandEntry command_table[] = {
     {"uci", UciCommand, kUciHelp, Count(kUciHelp), false},
     {"threads", ThreadsCommand, kThreadsHelp, Count(kThreadsHelp), false},
     {"cores", CoresCommand, kCoresHelp, Count(kCoresHelp), false},
+    {"nopost", NopostCommand, kNopostHelp, Count(kNopostHelp), true},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));

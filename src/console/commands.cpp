@@ -78,7 +78,8 @@ void RejectToInterface(const char* word) {
 CommandResult ReadMoveWord(const char* word) {
   Move move = 0;
   if (!engine.searching) {
-    if (ReadMoveAt(engine.current_pos, word, &move)) {
+    // After a refused position a move would be read on the old board.
+    if (!engine.position_refused && ReadMoveAt(engine.current_pos, word, &move)) {
       user_move = move;
       return {false, ST_USER_MOVE};
     }

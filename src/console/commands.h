@@ -73,8 +73,12 @@ struct SearchProgress {
 extern SearchProgress search_progress;
 
 // Prints help lines one per line, pausing after every 20 for the user to
-// press enter, and once more at the end.
+// press enter, and once more at the end. It pauses only when standard input
+// is a terminal outside the protocol modes; otherwise the lines follow each
+// other and no input line is taken.
 void PageHelpLines(const char* const* lines, int count);
+// The pager's "Press 'enter' to continue..." and its wait, on the same terms.
+void PressEnterToContinue();
 
 // Handlers of this module.
 int HelpCommand(int argc, char** argv);

@@ -1,6 +1,8 @@
 // Reading the configuration file. Each line is "key value", "key = value" or
 // "key=value"; keys ignore case and accept "_" for "-"; "#" starts a comment.
-// Unknown keys and malformed values are ignored line by line.
+// Unknown keys are ignored; a value that cannot be read is refused with the
+// line's number and the message of the command that sets the same thing,
+// and the setting keeps its value.
 #include "config.h"
 
 #include <strings.h>
@@ -12,8 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "book_commands.h"
+#include "engine/book.h"
 #include "engine/engine.h"
+#include "engine/evalhash.h"
+#include "engine/pawnhash.h"
 #include "engine/search_threads.h"
+#include "engine/tt.h"
 #include "engine/textlines.h"
 #include "numbers.h"
 #include "output.h"
@@ -48,22 +55,171 @@ std::vector<std::string> SplitWords(std::string line) {
   return out;
 }
 
+std::string Trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return strncasecmp(text.c_str(), prefix, std::char_traits<char>::length(prefix)) == 0;
 }
 
-// "false" (any case, possibly followed by more) is false; anything else true.
-bool ReadTruth(const std::string& value) { return !StartsWithNoCase(value, "false"); }
+// "true" or "false" (any case, possibly followed by more); nothing for any
+// other value.
+std::optional<bool> ReadTruth(const std::string& value) {
+  if (StartsWithNoCase(value, "true")) return true;
+  if (StartsWithNoCase(value, "false")) return false;
+  return std::nullopt;
+}
 
-// A table size below 2^31 bytes, as the exponent of a table whose entries
-// take entry_size bytes, raised to the table's minimum.
-std::optional<uint8_t> ReadTableExponent(const std::string& value, uint32_t entry_size,
-                                         int minimum) {
-  std::optional<uint64_t> bytes = ReadSizeText(value.c_str());
-  if (!bytes || *bytes >= kMaxTableBytes) return std::nullopt;
-  std::optional<int> exponent = SizeToExponent(*bytes, entry_size);
-  if (!exponent) return std::nullopt;
-  return uint8_t(std::max(*exponent, minimum));
+// The table sizes the file sets, each read as its console command reads it.
+struct TableKey {
+  const char* key;
+  uint32_t entry_size;
+  int minimum;
+  uint8_t* exponent;
+  const char* not_altered;
+};
+
+const TableKey* FindTableKey(const std::string& key) {
+  static const TableKey keys[] = {
+      {"hash", kTTEntrySize, kTTMinExponent, &engine.tt_exponent, kHashNotAltered},
+      {"pawn-hash", sizeof(PawnHashEntry), kPawnHashMinExponent, &engine.pawn_exponent, kPawnHashNotAltered},
+      {"eval-hash", sizeof(EvalHashEntry), kEvalHashMinExponent, &engine.eval_exponent,
+       "\n       Evaluation hash table size not altered."},
+  };
+  for (const TableKey& k : keys)
+    if (key == k.key) return &k;
+  return nullptr;
+}
+
+// A key that switches a feature on (true) or off (false; switch_off then
+// clears its setting). Without a value the feature is switched off after
+// `missing_message`.
+std::string ApplySwitch(const std::string& key, const std::string& value, bool has_value,
+                        const char* missing_message, const char* what, Switch& feature, void (*switch_off)()) {
+  if (!has_value) PrintAlways("%s", missing_message);
+  const std::optional<bool> on = has_value ? ReadTruth(value) : std::optional<bool>(false);
+  if (!on) return "\nERROR- The value of \"" + key + "\" must be true or false.\n       " + what + " not altered.\n";
+  if (*on) {
+    feature.on = true;
+  } else {
+    switch_off();
+    feature.off = true;
+  }
+  return std::string();
+}
+
+// A key that names the feature's file or directory. Without a value, after
+// `missing_message`, the feature is switched off when `off_when_missing`.
+void ApplyPath(const std::string& value, bool has_value, const char* missing_message,
+               std::optional<std::string>& setting, Switch& feature, bool off_when_missing) {
+  if (has_value) {
+    setting = value;
+    feature.path_missing = false;
+    return;
+  }
+  PrintAlways("%s", missing_message);
+  if (off_when_missing) {
+    setting.reset();
+    feature.off = true;
+  }
+}
+
+// Reads one line's key and value into the settings. An empty result means
+// the line was taken (or ignored as unknown); otherwise it is the message of
+// the command that sets the same thing (or the setting's own), and the
+// setting stays as it was.
+std::string ApplyLine(const std::string& key, const std::string& value, bool has_value, Switch& log,
+                      Switch& book, Switch& tb) {
+  const std::string missing = "\nERROR- Configuration file \"" + key + "\" argument missing.";
+
+  if (key == "create-log") {
+    return ApplySwitch(key, value, has_value,
+                       "\nERROR- Configuration file \"create-log\" argument missing."
+                       "\n       No log file will be created\n",
+                       "Logging", log, [] { logging = false; });
+  } else if (key == "log-path") {
+    ApplyPath(value, has_value,
+              "\nERROR- Configuration file \"log-path\" argument missing."
+              "\n       The log will be saved in the current working dir.\n",
+              log_dir, log, false);
+  } else if (key == "use-opening-book") {
+    return ApplySwitch(key, value, has_value,
+                       "\nERROR- Configuration file \"use-opening-book\" arg missing."
+                       "\n       No opening book will be loaded.\n",
+                       "Book use", book, [] { book_file.reset(); });
+  } else if (key == "opening-book") {
+    ApplyPath(value, has_value,
+              "\nERROR- Configuration file \"opening-book\" arg missing."
+              "\n       No opening book will be loaded.\n",
+              book_file, book, true);
+  } else if (key == "opening-style") {
+    if (!has_value) return missing + kBookStyleError;
+    if (StartsWithNoCase(value, "solid"))
+      engine.book_style = BOOK_SOLID;
+    else if (StartsWithNoCase(value, "freq"))
+      engine.book_style = BOOK_FREQ;
+    else if (StartsWithNoCase(value, "random"))
+      engine.book_style = BOOK_RANDOM;
+    else if (StartsWithNoCase(value, "first"))
+      engine.book_style = BOOK_FIRST;
+    else
+      return kBookStyleError;
+  } else if (const TableKey* table = FindTableKey(key)) {
+    if (!has_value) return missing + table->not_altered;
+    const TableSize size = ReadTableSize(value.c_str(), table->entry_size, table->minimum, kMaxTableBytes);
+    if (size.error) return std::string(size.error) + table->not_altered;
+    *table->exponent = uint8_t(*size.exponent);
+  } else if (key == "threads") {
+    const std::optional<int> n = has_value ? ReadThreadSetting(value.c_str()) : std::nullopt;
+    if (!n) return (has_value ? std::string() : missing) + ThreadCountError();
+    SetSearchThreads(*n);
+  } else if (key == "use-tb") {
+    return ApplySwitch(key, value, has_value,
+                       "\nERROR- Configuration file \"use-tb\" argument missing."
+                       "\n       Tablebases will NOT be used.\n",
+                       "Tablebase use", tb, [] { tb_path.reset(); });
+  } else if (key == "tb-path") {
+    ApplyPath(value, has_value,
+              "\nERROR- Configuration file \"tb-path\" argument missing."
+              "\n       Tablebases will NOT be used.\n",
+              tb_path, tb, true);
+  } else if (key == "tb-cache") {
+    constexpr char kCacheNotAltered[] = "\n       Tablebase cache size not altered.";
+    if (!has_value) return missing + kCacheNotAltered;
+    const TableSize size = ReadTableSize(value.c_str(), 1, 0, kMaxTableBytes);
+    if (size.error) return std::string(size.error) + kCacheNotAltered;
+    engine.tb_cache_size = uint32_t(size.bytes);
+  } else if (key == "king-safety-scalar") {
+    const std::optional<long> v = ReadWholeNumber(value.c_str());
+    if (!has_value || !v || *v < -200 || *v > 200)
+      return (has_value ? std::string() : missing) +
+             "\nERROR- The king-safety scale must be a whole number from -200 to 200."
+             "\n       King-safety scale not altered.\n";
+    engine.king_safety_scale = float(*v) / 100.0f;
+  } else if (key == "resignation-cutoff") {
+    const std::optional<long> v = ReadWholeNumber(value.c_str());
+    if (!has_value || !v || *v < 3 || *v > 50)
+      return (has_value ? std::string() : missing) +
+             "\nERROR- The resignation cutoff must be a whole number of pawns from 3 to 50."
+             "\n       Resignation threshold not altered.\n";
+    engine.resign_threshold = int(*v) * 1000;
+  } else if (key == "pov-display") {
+    if (strcasecmp(value.c_str(), "black") == 0)
+      engine.pov_display = 1;
+    else if (strcasecmp(value.c_str(), "engine") == 0)
+      engine.pov_display = 2;
+    else if (strcasecmp(value.c_str(), "player") == 0)
+      engine.pov_display = 3;
+    else
+      return (has_value ? std::string() : missing) +
+             "\nERROR- The point of view must be black, engine or player."
+             "\n       Score display not altered.\n";
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -76,7 +232,7 @@ void ReadConfigFile(const char* path) {
   }
   Switch log, book, tb;
   std::string line;
-  while (ReadBoundedLine(in, line, kMaxConfigLine)) {
+  for (int number = 1; ReadBoundedLine(in, line, kMaxConfigLine); ++number) {
     std::vector<std::string> words = SplitWords(line);
     if (words.empty() || words[0][0] == '#') continue;
     std::string key = words[0];
@@ -85,116 +241,11 @@ void ReadConfigFile(const char* path) {
       if (ch == '_') ch = '-';
     }
     const bool has_value = words.size() > 1;
-    const std::string value = has_value ? words[1] : std::string();
-
-    if (key == "create-log") {
-      if (!has_value) {
-        PrintAlways("\nERROR- Configuration file \"create-log\" argument missing.");
-        PrintAlways("\n       No log file will be created\n");
-        logging = false;
-        log.off = true;
-      } else if (ReadTruth(value)) {
-        log.on = true;
-      } else {
-        logging = false;
-        log.off = true;
-      }
-    } else if (key == "log-path") {
-      if (!has_value) {
-        PrintAlways("\nERROR- Configuration file \"log-path\" argument missing.");
-        PrintAlways("\n       The log will be saved in the current working dir.\n");
-      } else {
-        log_dir = value;
-        log.path_missing = false;
-      }
-    } else if (key == "use-opening-book") {
-      if (!has_value) {
-        PrintAlways("\nERROR- Configuration file \"use-opening-book\" arg missing.");
-        PrintAlways("\n       No opening book will be loaded.\n");
-        book_file.reset();
-        book.off = true;
-      } else if (ReadTruth(value)) {
-        book.on = true;
-      } else {
-        book_file.reset();
-        book.off = true;
-      }
-    } else if (key == "opening-book") {
-      if (!has_value) {
-        PrintAlways("\nERROR- Configuration file \"opening-book\" arg missing.");
-        PrintAlways("\n       No opening book will be loaded.\n");
-        book_file.reset();
-        book.off = true;
-      } else {
-        book_file = value;
-        book.path_missing = false;
-      }
-    } else if (key == "opening-style") {
-      if (!has_value) continue;
-      if (StartsWithNoCase(value, "solid"))
-        engine.book_style = 1;
-      else if (StartsWithNoCase(value, "freq"))
-        engine.book_style = 2;
-      else if (StartsWithNoCase(value, "random"))
-        engine.book_style = 3;
-      else if (StartsWithNoCase(value, "first"))
-        engine.book_style = 4;
-    } else if (key == "hash") {
-      if (!has_value) continue;
-      if (auto e = ReadTableExponent(value, 16, 16)) engine.tt_exponent = *e;
-    } else if (key == "threads") {
-      if (!has_value) continue;
-      // From 1 to the machine's cores; anything else is ignored.
-      const std::optional<long> n = ReadThreadCount(value.c_str());
-      if (n && *n >= 1 && *n <= MaxSearchThreads()) SetSearchThreads(int(*n));
-    } else if (key == "pawn-hash") {
-      if (!has_value) continue;
-      if (auto e = ReadTableExponent(value, 64, 8)) engine.pawn_exponent = *e;
-    } else if (key == "eval-hash") {
-      if (!has_value) continue;
-      if (auto e = ReadTableExponent(value, 16, 16)) engine.eval_exponent = *e;
-    } else if (key == "use-tb") {
-      if (!has_value) {
-        PrintAlways("\nERROR- Configuration file \"use-tb\" argument missing.");
-        PrintAlways("\n       Tablebases will NOT be used.\n");
-        tb_path.reset();
-        tb.off = true;
-      } else if (ReadTruth(value)) {
-        tb.on = true;
-      } else {
-        tb_path.reset();
-        tb.off = true;
-      }
-    } else if (key == "tb-path") {
-      if (!has_value) {
-        PrintAlways("\nERROR- Configuration file \"tb-path\" argument missing.");
-        PrintAlways("\n       Tablebases will NOT be used.\n");
-        tb_path.reset();
-        tb.off = true;
-      } else {
-        tb_path = value;
-        tb.path_missing = false;
-      }
-    } else if (key == "tb-cache") {
-      if (!has_value) continue;
-      std::optional<uint64_t> bytes = ReadSizeText(value.c_str());
-      if (bytes && *bytes < kMaxTableBytes) engine.tb_cache_size = uint32_t(*bytes);
-    } else if (key == "king-safety-scalar") {
-      if (!has_value) continue;
-      if (std::optional<long> v = ReadWholeNumber(value.c_str()))
-        engine.king_safety_scale = (*v >= -200 && *v <= 200) ? float(*v) / 100.0f : 1.25f;
-    } else if (key == "resignation-cutoff") {
-      if (!has_value) continue;
-      std::optional<long> v = ReadWholeNumber(value.c_str());
-      if (v && *v >= 3 && *v <= 50) engine.resign_threshold = int(*v) * 1000;
-    } else if (key == "pov-display") {
-      if (!has_value) continue;
-      if (strcasecmp(value.c_str(), "black") == 0)
-        engine.pov_display = 1;
-      else if (strcasecmp(value.c_str(), "engine") == 0)
-        engine.pov_display = 2;
-      else if (strcasecmp(value.c_str(), "player") == 0)
-        engine.pov_display = 3;
+    const std::string message = ApplyLine(key, has_value ? words[1] : std::string(), has_value, log, book, tb);
+    if (!message.empty()) {
+      // Where the refused line is, then why.
+      PrintAlways("\nConfiguration file line %d: %s", number, Trimmed(line).c_str());
+      PrintAlways("%s", message.c_str());
     }
   }
 

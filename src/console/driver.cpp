@@ -67,7 +67,7 @@ void RunSearch(bool analysis, bool infinite) {
 // Pondering needs the engine's own move just made, a legal predicted reply
 // of the opponent, and no mode that keeps the engine from playing.
 bool ShouldPonder() {
-  if (force_mode || engine.analysis_mode || !engine.pondering) return false;
+  if (force_mode || engine.analysis_mode || !engine.pondering || engine.position_refused) return false;
   // No move can come once the input has ended: the program ends instead.
   if (InputEnded()) return false;
   const int at = engine.current_pos;
@@ -154,6 +154,8 @@ void PonderStep() {
 
 void AnalyzeStep() {
   state = ST_IDLE;
+  // No analysis of the board the interface's refused position left behind.
+  if (engine.position_refused) return;
   game_state = GameStateTest();
   // Resignation concerns games only; analysis goes on.
   if (game_state != GAME_GOES_ON && game_state != GAME_RESIGNATION) return;
@@ -338,4 +340,6 @@ void RunMainLoop() {
     else
       Step();
   }
+  // A game ended by quit, the end of input or a termination signal.
+  WriteUnfinishedGame();
 }

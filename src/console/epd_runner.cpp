@@ -21,6 +21,7 @@
 #include "engine/setup.h"
 #include "eval_test.h"
 #include "html.h"
+#include "numbers.h"
 #include "output.h"
 #include "position_commands.h"
 
@@ -52,21 +53,55 @@ class Tokenizer {
   size_t at_ = 0;
 };
 
-std::vector<std::string> ReadLines(FILE* in) {
-  std::vector<std::string> lines;
+// The pieces of the file as read, each with the number of the line it
+// belongs to (a line longer than the buffer comes in several pieces).
+struct TextLine {
+  int number;
+  std::string text;
+};
+
+std::vector<TextLine> ReadLines(FILE* in) {
+  std::vector<TextLine> lines;
   std::rewind(in);
   char buffer[kMaxLine + 1];
-  while (std::fgets(buffer, sizeof buffer, in)) lines.emplace_back(buffer);
+  int number = 1;
+  while (std::fgets(buffer, sizeof buffer, in)) {
+    lines.push_back({number, buffer});
+    if (std::strchr(buffer, '\n')) ++number;
+  }
   return lines;
 }
 
 std::optional<std::string> FirstWord(const std::string& line) { return Tokenizer(line).Next(kWordSeparators); }
 
-std::vector<EpdTestRecord> ReadEpd(const std::vector<std::string>& lines) {
+// "D3" (or ";D3", as the enumeration suites write it): the depth, else 0.
+int PerftOpcodeDepth(std::string word) {
+  if (!word.empty() && word[0] == ';') word.erase(0, 1);
+  if (word.size() < 2 || word.size() > 3 || word[0] != 'D') return 0;
+  const std::optional<long> depth = ReadWholeNumber(word.c_str() + 1);
+  const bool digits = std::all_of(word.begin() + 1, word.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits && depth && *depth > 0 ? int(*depth) : 0;
+}
+
+// The count operand of a "Dn" operation, its ";" removed.
+std::optional<uint64_t> PerftCount(std::string word) {
+  if (!word.empty() && word.back() == ';') word.pop_back();
+  if (word.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : word) {
+    const uint64_t digit = uint64_t(c - '0');
+    if (c < '0' || c > '9' || value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::vector<EpdTestRecord> ReadEpd(const std::vector<TextLine>& lines) {
   std::vector<EpdTestRecord> records;
-  for (const std::string& line : lines) {
+  for (const auto& [number, line] : lines) {
     if (!FirstWord(line)) continue;
     EpdTestRecord r;
+    r.line = number;
     Tokenizer t(line);
     for (int field = 0; field < 4; ++field) {
       const std::optional<std::string> word = t.Next(kWordSeparators);
@@ -76,6 +111,11 @@ std::vector<EpdTestRecord> ReadEpd(const std::vector<std::string>& lines) {
     }
     r.fen += " 0 1";
     while (const std::optional<std::string> word = t.Next(kWordSeparators)) {
+      if (const int depth = PerftOpcodeDepth(*word)) {
+        const std::optional<std::string> count = t.Next(kWordSeparators);
+        r.perft_counts.push_back({depth, count ? PerftCount(*count) : std::nullopt});
+        continue;
+      }
       if (*word != "bm" && *word != "am" && *word != "id") continue;
       std::optional<std::string> operand = t.Next(";\r\n");
       if (!operand) continue;
@@ -93,10 +133,10 @@ std::vector<EpdTestRecord> ReadEpd(const std::vector<std::string>& lines) {
   return records;
 }
 
-std::vector<EpdTestRecord> ReadScript(const std::vector<std::string>& lines) {
+std::vector<EpdTestRecord> ReadScript(const std::vector<TextLine>& lines) {
   std::vector<EpdTestRecord> records;
   std::vector<std::string> echoes;
-  for (const std::string& line : lines) {
+  for (const auto& [number, line] : lines) {
     Tokenizer t(line);
     const std::optional<std::string> keyword = t.Next(kWordSeparators);
     if (!keyword) continue;
@@ -104,6 +144,7 @@ std::vector<EpdTestRecord> ReadScript(const std::vector<std::string>& lines) {
     if (*keyword == "svfe") {
       if (!operand) return {};
       EpdTestRecord r;
+      r.line = number;
       r.fen = *operand;
       r.comments = std::move(echoes);
       echoes.clear();
@@ -122,25 +163,19 @@ std::vector<EpdTestRecord> ReadScript(const std::vector<std::string>& lines) {
 
 bool Contains(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
 
-// Reads the words of `text` as moves of the current position; false when a
-// word is no legal move (the reading then stops, with the messages in `out`).
-bool ReadTestMoves(const std::string& text, bool avoided, int n, FILE* out, std::string& display, bool& first) {
-  const GamePosition& g = engine.Current();
+// Reads the words of `text` as moves of g into the entry's list; the first
+// word that is no legal move, or nullopt when every word is one.
+std::optional<std::string> ReadTestMoves(const std::string& text, bool avoided, TestEntry& e) {
+  const GamePosition& g = e.position;
   Tokenizer t(text.substr(0, 127));
   while (std::optional<std::string> word = t.Next(kWordSeparators)) {
     if (!word->empty() && word->back() == '#') word->back() = '+';
     Move m = 0;
-    if (!ParseMove(g, Color(g.side & 1), word->c_str(), &m)) {
-      std::fprintf(out, "\nERROR- The move %s is illegal for position #%d", word->c_str(), n);
-      std::fprintf(out, "\nSkipping this position...");
-      return false;
-    }
-    test_move_list.Add(m, avoided);
-    if (!first) display += ", ";
-    display += word->substr(0, 14);
-    first = false;
+    if (!ParseMove(g, Color(g.side & 1), word->c_str(), &m) || !e.moves.Add(m, avoided)) return word;
+    if (e.moves.count > 1) e.display += ", ";
+    e.display += word->substr(0, 14);
   }
-  return true;
+  return std::nullopt;
 }
 
 // A one-move or whole line from the root, written from the root's move number.
@@ -246,7 +281,7 @@ void WriteReport(FILE* out, const EpdRunTotals& t) {
   std::fprintf(out, "\n\n\n");
 }
 
-void WriteTotals(FILE* out, const EpdRunTotals& t, int count) {
+void WriteTotals(FILE* out, const EpdRunTotals& t, int count, int skipped) {
   std::fprintf(out, " %s", DateText().c_str());
   std::fprintf(out, "\n Total time........................................ ");
   long whole = long(t.seconds);
@@ -266,39 +301,35 @@ void WriteTotals(FILE* out, const EpdRunTotals& t, int count) {
   std::fprintf(out, "\n Average extended search depth..................... %.2f", double(t.pv_end_sum) / count);
   std::fprintf(out, "\n Positions solved correctly........................ %d/%d", t.solved, count);
   std::fprintf(out, "\n Percentage correct................................ %.2f%%", t.solved * 100.0 / count);
+  if (skipped > 0) std::fprintf(out, "\n%s%d", " Lines skipped (no test position).................. ", skipped);
   std::fprintf(out, "\n\n");
   std::fflush(out);
 }
 
 std::string PagePath(const std::string& base, const std::string& page) { return base + "/" + page; }
 
-// Searches test position n (already the current position) and records it.
-void SearchTestPosition(int n, int count, const EpdTestRecord& r, FILE* out, const std::string& base) {
+// Searches the entry's position (already the current position) and records
+// it as position n of count.
+void SearchTestPosition(const TestEntry& e, int count, FILE* out, const std::string& base) {
+  const int n = e.number;
+  const EpdTestRecord& r = *e.record;
   const GamePosition& g = engine.Current();
   const bool white = (g.side & 1) == WHITE;
-  std::string display = white ? "1 " : "1...";
-  bool first = true;
-  test_move_list.Clear();
-  const bool expected_ok = r.expected && ReadTestMoves(*r.expected, false, n, out, display, first);
-  const bool avoided_ok = r.avoided && ReadTestMoves(*r.avoided, true, n, out, display, first);
-  if (!expected_ok && !avoided_ok) return;
+  test_move_list = e.moves;
 
   if (test_html) {
     html_page_file = std::fopen(PagePath(base, TestPageName(n)).c_str(), "w");
     if (html_page_file) {
       Position p;
       BuildPosition(g, p);
-      WriteTestPageHead(html_page_file, base, test_move_list.count, display, count, n, p.board, white);
+      WriteTestPageHead(html_page_file, base, test_move_list.count, (white ? "1 " : "1...") + e.display, count, n,
+                        p.board, white);
     }
   }
   test_solved = false;
   StartSearchFromGame();
   SearchResult result;
   Think(result, engine.Current(), false, true);
-  if (html_page_file) {
-    std::fclose(html_page_file);
-    html_page_file = nullptr;
-  }
 
   EpdRunTotals& t = epd_totals;
   t.branching += result.branching;
@@ -325,6 +356,11 @@ void SearchTestPosition(int n, int count, const EpdTestRecord& r, FILE* out, con
     t.missed.push_back(n);
     Print("\nSTOP Test: %d %s\n", n, "FAILED");
     std::fprintf(out, " %s", "BAD");
+  }
+  if (html_page_file) {
+    WriteTestPageResult(html_page_file, LineText(1, best), test_solved);
+    std::fclose(html_page_file);
+    html_page_file = nullptr;
   }
   std::fprintf(out, " Score: %d Nodes: %ld time: %ld", result.score, long(result.nodes), long(result.time / 100));
   // Entries past the line's end are left over from earlier searches.
@@ -362,52 +398,35 @@ int TestFront(int argc, char** argv, bool eval_test) {
   if (argc < 3) {
     Print("\n<< ERROR >>-");
     Print("\n\nThis syntax for this command is ");
-    Print(test_html ? "'test-html <input[.epd]> <output[.res]>'." : "'test <input[.epd]> <output[.res]>'.");
+    Print("'%s <input[.epd]> <output[.res]>'.", argv[0]);
     Print("\nThe .RES and .EPD extension do not need to be added since");
     Print("\nthe program will automatically search for them.");
     Print("\n");
     return ST_IDLE;
   }
-  const TestFileNames names = DeriveTestFileNames(argv[1], argv[2], eval_test);
-  if (test_html && !PrepareHtmlDirectory(names.base)) {
-    Print("\nERROR-");
-    Print("\n  Unable to create (or access) the directory used to");
-    Print("\n  hold the individual test positions in HTML format.\n");
-    return ST_IDLE;
-  }
-  FILE* in = std::fopen(names.input.c_str(), "r");
-  if (!in) {
-    Print("\nERROR- Unable to open file << %s >>\n", names.input.c_str());
-    return ST_IDLE;
-  }
-  FILE* out = std::fopen(names.results.c_str(), "w");
-  if (!out) {
-    Print("\nERROR- Unable to open file << %s >>\n", names.results.c_str());
-    std::fclose(in);
-    return ST_IDLE;
-  }
-  if (eval_test)
-    RunEvalTest(in, out, names.input, names.base);
-  else
-    RunEpdTest(in, out, names.input, names.base);
-  std::fclose(in);
-  std::fclose(out);
+  RunTestFiles(argv[1], argv[2], eval_test);
   return ST_IDLE;
 }
 
 }  // namespace
 
 std::vector<EpdTestRecord> LoadEpdTests(FILE* in) {
-  const std::vector<std::string> lines = ReadLines(in);
-  for (const std::string& line : lines)
-    if (FirstWord(line) == "svfe") return ReadScript(lines);
+  const std::vector<TextLine> lines = ReadLines(in);
+  for (const TextLine& line : lines)
+    if (FirstWord(line.text) == "svfe") return ReadScript(lines);
   return ReadEpd(lines);
 }
 
-TestFileNames DeriveTestFileNames(const char* input, const char* results, bool eval_test) {
+std::optional<std::string> FindTestInput(const std::string& name) {
+  struct stat st;
+  const auto is_file = [&st](const std::string& path) { return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode); };
+  if (is_file(name)) return name;
+  if (!Contains(name, ".epd") && is_file(name + ".epd")) return name + ".epd";
+  return std::nullopt;
+}
+
+TestFileNames DeriveTestFileNames(const char* results, bool eval_test) {
   TestFileNames names;
-  names.input = input;
-  if (!Contains(names.input, ".epd")) names.input += ".epd";
   names.results = results;
   if (!Contains(names.results, ".res") && !Contains(names.results, ".evl")) names.results += eval_test ? ".evl" : ".res";
   names.base = results;
@@ -427,11 +446,51 @@ std::string DateText() {
   return text;
 }
 
-bool LoadTestRecordFen(const EpdTestRecord& r, int n, FILE* out, GamePosition& g) {
-  if (ReadFen(r.fen.c_str(), g) == 0 && CheckGamePosition(g) == 50) return true;
-  Print("\nERROR- Position #%d fen incorrect- Skipping...", n);
-  std::fprintf(out, "\nERROR- Position #%d fen incorrect- Skipping...", n);
-  return false;
+bool ReadTestPosition(const EpdTestRecord& r, GamePosition& g) {
+  return ReadFen(r.fen.c_str(), g) == 0 && CheckGamePosition(g) == 50;
+}
+
+std::vector<TestEntry> PrepareTestEntries(const std::vector<EpdTestRecord>& records, bool with_moves) {
+  std::vector<TestEntry> entries(records.size());
+  int number = 0;
+  char text[256];
+  for (size_t i = 0; i < records.size(); ++i) {
+    const EpdTestRecord& r = records[i];
+    TestEntry& e = entries[i];
+    e.record = &r;
+    if (!ReadTestPosition(r, e.position)) {
+      std::snprintf(text, sizeof text, "\nERROR- Line %d: fen incorrect- Skipping...", r.line);
+      e.skipped = text;
+      continue;
+    }
+    if (with_moves) {
+      std::optional<std::string> bad;
+      if (r.expected) bad = ReadTestMoves(*r.expected, false, e);
+      if (!bad && r.avoided) bad = ReadTestMoves(*r.avoided, true, e);
+      if (bad) {
+        std::snprintf(text, sizeof text, "\nERROR- Line %d: the move %.100s is illegal for the position- Skipping...",
+                      r.line, bad->c_str());
+        e.skipped = text;
+        continue;
+      }
+      if (e.moves.count == 0) {
+        std::snprintf(text, sizeof text, "\nERROR- Line %d: no expected or avoided move- Skipping...", r.line);
+        e.skipped = text;
+        continue;
+      }
+    }
+    e.number = ++number;
+  }
+  return entries;
+}
+
+int CountTestPositions(const std::vector<TestEntry>& entries) {
+  return int(std::count_if(entries.begin(), entries.end(), [](const TestEntry& e) { return e.number > 0; }));
+}
+
+void ReportSkippedLine(const TestEntry& e, FILE* out) {
+  Print("%s", e.skipped.c_str());
+  std::fprintf(out, "%s", e.skipped.c_str());
 }
 
 void ShowTestRecord(const EpdTestRecord& r, int n) {
@@ -442,30 +501,69 @@ void ShowTestRecord(const EpdTestRecord& r, int n) {
   for (const std::string& c : r.comments) Print("\n    %s\n", c.c_str());
 }
 
-void RunEpdTest(FILE* in, FILE* out, const std::string& input_name, const std::string& base_name) {
-  const std::vector<EpdTestRecord> records = LoadEpdTests(in);
-  if (records.empty()) {
-    Print("\nERROR- No positions found in << %s >>\n", input_name.c_str());
-    return;
-  }
+void RunEpdTest(const std::vector<TestEntry>& entries, FILE* out, const std::string& base_name) {
   epd_totals = EpdRunTotals{};
-  const int count = int(records.size());
+  const int count = CountTestPositions(entries);
   std::fprintf(out, "\nFile: %s", base_name.c_str());
   std::fprintf(out, "\nDate: %s\n", DateText().c_str());
   std::fprintf(out, "========================================================");
   std::fprintf(out, "================= \n");
   std::fflush(out);
 
-  for (int i = 0; i < count; ++i) {
-    const EpdTestRecord& r = records[size_t(i)];
-    GamePosition g{};
-    if (!LoadTestRecordFen(r, i + 1, out, g)) continue;
-    ShowTestRecord(r, i + 1);
-    SearchTestPosition(i + 1, count, r, out, base_name);
+  for (const TestEntry& e : entries) {
+    if (e.number == 0) {
+      ReportSkippedLine(e, out);
+      continue;
+    }
+    ShowTestRecord(*e.record, e.number);
+    SearchTestPosition(e, count, out, base_name);
   }
   WriteReport(out, epd_totals);
-  WriteTotals(out, epd_totals, count);
+  WriteTotals(out, epd_totals, count, int(entries.size()) - count);
   if (test_html) WriteHtmlFooters(base_name, count);
+}
+
+bool RunTestFiles(const char* input, const char* results, bool eval_test) {
+  const std::optional<std::string> input_name = FindTestInput(input);
+  FILE* in = input_name ? std::fopen(input_name->c_str(), "r") : nullptr;
+  if (!in) {
+    Print("\nERROR- Unable to open file << %s >>\n", input);
+    return false;
+  }
+  const std::vector<EpdTestRecord> records = LoadEpdTests(in);
+  std::fclose(in);
+  const std::vector<TestEntry> entries = PrepareTestEntries(records, !eval_test);
+  if (CountTestPositions(entries) == 0) {
+    // Nothing to run: no results file or HTML directory is made, and an
+    // older file of that name stays as it was.
+    Print("\nERROR- No positions found in << %s >>", input_name->c_str());
+    if (!entries.empty()) Print(" (%d lines skipped)", int(entries.size()));
+    Print("\n");
+    return false;
+  }
+  const TestFileNames names = DeriveTestFileNames(results, eval_test);
+  if (test_html && !PrepareHtmlDirectory(names.base)) {
+    Print("\nERROR-");
+    Print("\n  Unable to create (or access) the directory used to");
+    Print("\n  hold the individual test positions in HTML format.\n");
+    return false;
+  }
+  if (test_html) WriteSquareImages(names.base);
+  FILE* out = std::fopen(names.results.c_str(), "w");
+  if (!out) {
+    Print("\nERROR- Unable to open file << %s >>\n", names.results.c_str());
+    return false;
+  }
+  if (eval_test)
+    RunEvalTest(entries, out, names.base);
+  else
+    RunEpdTest(entries, out, names.base);
+  const bool written = !std::ferror(out);
+  if (std::fclose(out) != 0 || !written) {
+    Print("\nERROR- Unable to write the file << %s >>\n", names.results.c_str());
+    return false;
+  }
+  return true;
 }
 
 int TestCommand(int argc, char** argv) {

@@ -12,12 +12,7 @@
 #include "epd_runner.h"
 #include "output.h"
 
-void RunEvalTest(FILE* in, FILE* out, const std::string& input_name, const std::string& base_name) {
-  const std::vector<EpdTestRecord> records = LoadEpdTests(in);
-  if (records.empty()) {
-    Print("\nERROR- No positions found in << %s >>\n", input_name.c_str());
-    return;
-  }
+void RunEvalTest(const std::vector<TestEntry>& entries, FILE* out, const std::string& base_name) {
   std::fprintf(out, "========================================================");
   std::fprintf(out, "=================");
   std::fprintf(out, "\nFile: %s", base_name.c_str());
@@ -26,11 +21,13 @@ void RunEvalTest(FILE* in, FILE* out, const std::string& input_name, const std::
   std::fprintf(out, "=================");
 
   int ok_count = 0, failed = 0;
-  for (size_t i = 0; i < records.size(); ++i) {
-    const int n = int(i) + 1;
-    GamePosition g{};
-    if (!LoadTestRecordFen(records[i], n, out, g)) continue;
-    ShowTestRecord(records[i], n);
+  for (const TestEntry& e : entries) {
+    if (e.number == 0) {
+      ReportSkippedLine(e, out);
+      continue;
+    }
+    const int n = e.number;
+    ShowTestRecord(*e.record, n);
     const Color s = Color(engine.Current().side & 1);
     const SymmetryScores s0 = EvaluateForSymmetry(s);
     FlipBoardTopBottom();
@@ -45,7 +42,7 @@ void RunEvalTest(FILE* in, FILE* out, const std::string& input_name, const std::
     const bool ok = a == tb && a == lr && a == lrtb && s0.castling == -s1.castling && s3.castling == -s2.castling;
     ++(ok ? ok_count : failed);
     std::fprintf(out, "\nTest #:%d: %s", n, ok ? "OK" : "<<--- BAD --->>");
-    std::fprintf(out, "\n%s", records[i].fen.c_str());
+    std::fprintf(out, "\n%s", e.record->fen.c_str());
     std::fprintf(out, "\nscore= %d  top-bottom: %d  left-right: %d  LRTB: %d", a, tb, lr, lrtb);
     std::fprintf(out, "\ncastling scores: 00= %d  TB: %d  LR: %d  LRTB: %d", s0.castling, -s1.castling, s3.castling,
                  -s2.castling);
@@ -53,7 +50,7 @@ void RunEvalTest(FILE* in, FILE* out, const std::string& input_name, const std::
   }
   std::fprintf(out, "\n====================================================");
   std::fprintf(out, "============");
-  std::fprintf(out, "\n Of the %d positions tested,", int(records.size()));
+  std::fprintf(out, "\n Of the %d positions tested,", CountTestPositions(entries));
   std::fprintf(out, " %d were OK, while %d FAILED.", ok_count, failed);
   std::fprintf(out, "\n====================================================");
   std::fprintf(out, "============");

@@ -5,5 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-void RunEvalTest(FILE* in, FILE* out, const std::string& input_name, const std::string& base_name);
+struct TestEntry;
+// Evaluates the test positions of `entries` into the results file `out`.
+void RunEvalTest(const std::vector<TestEntry>& entries, FILE* out, const std::string& base_name);

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <optional>
 
+#include "commands.h"
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/game.h"
 #include "engine/setup.h"
 #include "game_commands.h"
-#include "input.h"
 #include "numbers.h"
 #include "output.h"
 #include "position_commands.h"
@@ -42,11 +42,7 @@ int ResignCommand(int argc, char** argv) {
     Print("\n          exceed the threshold.  Once this number of move");
     Print("\n          has been made the program will resign.");
     Print("\n");
-    if (!xboard_mode) {
-      Print("\n\nPress 'enter' to continue...\n");
-      std::fflush(nullptr);
-      NextInputLine();
-    }
+    PressEnterToContinue();
     return ST_IDLE;
   }
   const std::optional<long> m = ReadWholeNumber(argv[1]);

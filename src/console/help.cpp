@@ -1,4 +1,7 @@
-// The help command and its pager.
+// The help command and its pager, which pauses only for a person at a
+// terminal.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "commands.h"
@@ -11,30 +14,36 @@ namespace {
 
 constexpr int kPageLines = 20;
 
+// Only a person at a terminal presses enter: an interface or a pipe sends
+// no key presses, and the line it sends next is a command.
+bool PagerPauses() { return !xboard_mode && !uci_mode && isatty(STDIN_FILENO); }
+
 // Waits for the user to press enter: takes the next input line, so the line
 // is not read again as a command.
 void WaitForEnter() {
   std::fflush(nullptr);
-  // An interface sends no key presses: its next line is a command.
-  if (xboard_mode) return;
   NextInputLine();
 }
 
 }  // namespace
 
+void PressEnterToContinue() {
+  if (!PagerPauses()) return;
+  Print("\n\nPress 'enter' to continue...\n");
+  WaitForEnter();
+}
+
 void PageHelpLines(const char* const* lines, int count) {
+  const bool pause = PagerPauses();
   for (int i = 0; i < count; ++i) {
-    if (i > 0 && i % kPageLines == 0) {
+    if (pause && i > 0 && i % kPageLines == 0) {
       Print("\n\n More... (press 'enter' to continue)\n");
       WaitForEnter();
     }
     Print("\n%s", lines[i]);
   }
   // A last page of one line was just preceded by the "More" prompt.
-  if (!(count > 1 && count % kPageLines == 1)) {
-    Print("\n\nPress 'enter' to continue...\n");
-    WaitForEnter();
-  }
+  if (!(count > 1 && count % kPageLines == 1)) PressEnterToContinue();
 }
 
 int HelpCommand(int argc, char** argv) {

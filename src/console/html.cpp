@@ -1,9 +1,14 @@
 // HTML pages of positions: the board as a table of square images (light and
 // dark square, man or empty), write-html for the current position, and the
-// test-suite pages with their navigation and index.
+// test-suite pages with their navigation and index; the square images the
+// program carries, written beside the pages.
 #include "html.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "driver.h"
 #include "engine/engine.h"
@@ -48,7 +53,44 @@ void WriteNumberLinks(FILE* f, const std::vector<int>& numbers) {
   }
 }
 
+// True when `path` holds exactly `image`.
+bool HoldsImage(const std::string& path, const SquareImage& image) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<unsigned char> bytes(image.size + 1);
+  const size_t read = std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  return read == image.size && std::memcmp(bytes.data(), image.bytes, image.size) == 0;
+}
+
+bool WriteImage(const std::string& path, const SquareImage& image) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(image.bytes, 1, image.size, f) == image.size;
+  return std::fclose(f) == 0 && written;
+}
+
+// The directory part of a file name ("." for a bare name).
+std::string DirectoryOf(const std::string& file) {
+  const size_t slash = file.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : file.substr(0, slash);
+}
+
 }  // namespace
+
+bool WriteSquareImages(const std::string& directory) {
+  const std::string images = directory + "/" + kImageDirectory;
+  struct stat st;
+  bool ok = (stat(images.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || mkdir(images.c_str(), 0755) == 0;
+  for (const SquareImage& image : SquareImages()) {
+    if (!ok) break;
+    const std::string path = images + "/" + image.name;
+    ok = HoldsImage(path, image) || WriteImage(path, image);
+  }
+  if (!ok) Print("\nERROR- Unable to write the board images into <%s>: %s\n", images.c_str(), std::strerror(errno));
+  return ok;
+}
 
 std::string TestPageName(int n) {
   char name[32];
@@ -64,8 +106,8 @@ void WriteHtmlBoard(FILE* f, const uint32_t board[64]) {
     for (int file = 0; file < 8; ++file) {
       const uint32_t code = board[row * 8 + file];
       const ManImage& man = code < 14 && kMen[code].alt ? kMen[code] : kEmptySquare;
-      std::fprintf(f, "\n<TD><IMG ALT=%sSRC=\"../../src/bitmaps/%c%s.bm\"></TD>", man.alt, light ? 'w' : 'b',
-                   man.image);
+      std::fprintf(f, "\n<TD><IMG ALT=%sSRC=\"%s/%c%s.bm\"></TD>", man.alt, kImageDirectory,
+                   light ? 'w' : 'b', man.image);
       light = !light;
     }
     std::fprintf(f, "\n</TR>\n");
@@ -99,6 +141,11 @@ void WriteTestPageHead(FILE* f, const std::string& title, int move_count, const 
   std::fprintf(f, "\n</TD>");
   std::fprintf(f, "\n</TABLE>");
   std::fprintf(f, "\n<PRE>");
+  std::fflush(f);
+}
+
+void WriteTestPageResult(FILE* f, const std::string& move, bool solved) {
+  std::fprintf(f, "\n\n<STRONG>Torvo's move: %s  %s</STRONG>", move.c_str(), solved ? "OK" : "BAD");
   std::fflush(f);
 }
 
@@ -170,5 +217,6 @@ int WriteHtmlCommand(int argc, char** argv) {
   WriteHtmlBoard(f, p.board);
   std::fprintf(f, "\n</BODY>\n</HTML>");
   std::fclose(f);
+  WriteSquareImages(DirectoryOf(argv[1]));
   return ST_IDLE;
 }

@@ -82,8 +82,11 @@ int QueueChunk(const char* buffer, int n) {
   return result;
 }
 
-// Bound on what is still read after a termination request.
+// Bounds on what is still read, and on the queued lines still run, after a
+// termination request: what an interface sends just before the signal
+// ("result", "quit") fits many times over; a flood of input does not.
 constexpr int kTerminationReadLimit = 1 << 16;
+constexpr size_t kLinesRunAfterTermination = 256;
 
 // After a termination request the input counts as ended. What the
 // interface sent before the signal still counts (an interface sends
@@ -106,6 +109,8 @@ bool CheckTermination() {
     QueueLine(std::move(partial));
     partial.clear();
   }
+  if (input_queue.size() > kLinesRunAfterTermination)
+    input_queue.erase(input_queue.begin() + kLinesRunAfterTermination, input_queue.end());
   return true;
 }
 
@@ -151,6 +156,9 @@ int ReadInput(int fd) {
     buffer[n] = '\0';
     if (int signal = QueueChunk(buffer, int(n))) result = signal;
     if (buffer[n - 1] == '\n') return result;
+    // Input that keeps coming without a newline (/dev/zero, a flooding
+    // interface) never blocks the read, so the signal is looked for here.
+    if (CheckTermination()) return result;
   }
 }
 

@@ -44,9 +44,10 @@ std::optional<std::string> NextInputLine();
 bool InputEnded();
 
 // SIGTERM asks for a clean end: the input waiting then is still read and
-// queued, and from then on the input counts as ended, so the running search
-// stops, the queued lines run, and the program ends as "quit" ends it (a
-// second SIGTERM ends it at once).
+// queued (a bounded amount), and from then on the input counts as ended, so
+// the running search stops, the queued lines run (at most a few hundred),
+// and the program ends as "quit" ends it (a second SIGTERM ends it at once).
+// The request is seen however the input behaves, even when it never blocks.
 void InstallTerminationHandler();
 bool TerminationRequested();
 

@@ -1,5 +1,5 @@
-// Whole-number and size-text readers, the table-size exponent rule and the
-// random-number generator.
+// Whole-number and size-text readers, the table-size exponent rule with the
+// hash commands' reading of a table size, and the random-number generator.
 #include "numbers.h"
 
 #include <cctype>
@@ -53,6 +53,24 @@ std::optional<int> SizeToExponent(uint64_t bytes, uint32_t entry_size) {
       return n - 1;
     }
   return std::nullopt;
+}
+
+TableSize ReadTableSize(const char* text, uint32_t entry_size, int minimum, uint64_t limit) {
+  TableSize r;
+  const std::optional<uint64_t> bytes = ReadSizeText(text);
+  std::optional<int> exponent;
+  if (!bytes)
+    r.error = "\nERROR- Value entered was not correct.";
+  else if (*bytes < 1024)
+    r.error = "\nERROR- Requested value is too small.";
+  else if (*bytes >= limit)
+    r.error = "\nERROR- Requested value is too large.";
+  else if (!(exponent = SizeToExponent(*bytes, entry_size)))
+    r.error = "\nERROR- Unable to convert bytes into exponent.";
+  if (r.error) return r;
+  r.bytes = *bytes;
+  r.exponent = *exponent < minimum ? minimum : *exponent;
+  return r;
 }
 
 namespace {

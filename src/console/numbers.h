@@ -18,6 +18,17 @@ std::optional<uint64_t> ReadSizeText(const char* text);
 // Largest n (0..31) with 2^n * entry_size <= bytes, or nullopt.
 std::optional<int> SizeToExponent(uint64_t bytes, uint32_t entry_size);
 
+// A table size as the hash commands read it: the size text, at least 1024
+// bytes and below `limit`, as the exponent of a table of entry_size-byte
+// entries raised to `minimum`. When refused, `error` holds the reason in
+// those commands' words and nothing else is set.
+struct TableSize {
+  std::optional<int> exponent;
+  uint64_t bytes = 0;
+  const char* error = nullptr;
+};
+TableSize ReadTableSize(const char* text, uint32_t entry_size, int minimum, uint64_t limit = UINT64_MAX);
+
 // Linear congruential generator: state * 214013 + 2531011, result bits 16-30.
 void SeedRandom(uint32_t seed);
 int NextRandom();  // 0..32767

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "settings.h"
 
@@ -13,12 +14,27 @@ FILE* html_page_file = nullptr;
 namespace {
 
 bool copy_to_page = false;
+std::string* captured = nullptr;  // the text of the innermost PrintCapture
 
 void WriteLog(const char* fmt, va_list args) {
   if (logging && log_file) {
     vfprintf(log_file, fmt, args);
     fflush(log_file);
   }
+}
+
+void Capture(const char* fmt, va_list args) {
+  if (!captured) return;
+  va_list again;
+  va_copy(again, args);
+  const int n = vsnprintf(nullptr, 0, fmt, args);
+  if (n > 0) {
+    const size_t at = captured->size();
+    captured->resize(at + size_t(n) + 1);
+    vsnprintf(captured->data() + at, size_t(n) + 1, fmt, again);
+    captured->resize(at + size_t(n));
+  }
+  va_end(again);
 }
 
 }  // namespace
@@ -34,6 +50,9 @@ void Print(const char* fmt, ...) {
   va_start(args, fmt);
   WriteLog(fmt, args);
   va_end(args);
+  va_start(args, fmt);
+  Capture(fmt, args);
+  va_end(args);
   if (copy_to_page && html_page_file) {
     va_start(args, fmt);
     vfprintf(html_page_file, fmt, args);
@@ -45,16 +64,28 @@ void Print(const char* fmt, ...) {
 SearchOutputCopy::SearchOutputCopy() { copy_to_page = true; }
 SearchOutputCopy::~SearchOutputCopy() { copy_to_page = false; }
 
+PrintCapture::PrintCapture() : outer_(captured) { captured = &text_; }
+PrintCapture::~PrintCapture() { captured = outer_; }
+
 void PrintAlways(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   WriteLog(fmt, args);
   va_end(args);
+  // Standard output carries only protocol lines in UCI mode: the text goes
+  // into the capture there, else to standard error.
+  if (uci_mode && captured) {
+    va_start(args, fmt);
+    Capture(fmt, args);
+    va_end(args);
+    return;
+  }
+  FILE* out = uci_mode ? stderr : stdout;
   va_start(args, fmt);
-  vfprintf(stdout, fmt, args);
+  vfprintf(out, fmt, args);
   va_end(args);
-  if (xboard_mode) fputc('\n', stdout);
-  fflush(stdout);
+  if (xboard_mode) fputc('\n', out);
+  fflush(out);
 }
 
 namespace {

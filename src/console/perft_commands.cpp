@@ -4,6 +4,7 @@
 // file into a ".cnt" file.
 #include "perft_commands.h"
 
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "epd_runner.h"
 #include "numbers.h"
 #include "output.h"
+#include "settings.h"
 
 int PerftCommand(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
@@ -67,6 +69,22 @@ int PerfCommand(int argc, char** argv) {
   return ST_IDLE;
 }
 
+namespace {
+
+// A line on the console and into the count file.
+void ReportBoth(FILE* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ReportBoth(FILE* out, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  Print("%s", text);
+  std::fputs(text, out);
+}
+
+}  // namespace
+
 int PerftEpdCommand(int argc, char** argv) {
   if (argc < 4) {
     Print("\n<< ERROR >>-");
@@ -84,26 +102,25 @@ int PerftEpdCommand(int argc, char** argv) {
     return ST_IDLE;
   }
   const int depth = int(*depth_value);
-  std::string input = argv[2], output = argv[3], title = argv[3];
-  if (input.find(".epd") == std::string::npos) input += ".epd";
+  std::string output = argv[3], title = argv[3];
   if (output.find(".cnt") == std::string::npos) output += ".cnt";
   if (const size_t at = title.find(".epd"); at != std::string::npos) title.erase(at);
-  FILE* in = std::fopen(input.c_str(), "r");
+  const std::optional<std::string> input = FindTestInput(argv[2]);
+  FILE* in = input ? std::fopen(input->c_str(), "r") : nullptr;
   if (!in) {
-    Print("\nERROR- Unable to open file << %s >>\n", input.c_str());
+    Print("\nERROR- Unable to open file << %s >>\n", argv[2]);
+    return ST_IDLE;
+  }
+  const std::vector<EpdTestRecord> records = LoadEpdTests(in);
+  std::fclose(in);
+  // The output is made only for records to count: an older file stays.
+  if (records.empty()) {
+    Print("\n[%s]", "EPD Processing error encountered.");
     return ST_IDLE;
   }
   FILE* out = std::fopen(output.c_str(), "w");
   if (!out) {
     Print("\nERROR- Unable to open file << %s >>\n", output.c_str());
-    std::fclose(in);
-    return ST_IDLE;
-  }
-  const std::vector<EpdTestRecord> records = LoadEpdTests(in);
-  if (records.empty()) {
-    Print("\n[%s]", "EPD Processing error encountered.");
-    std::fclose(in);
-    std::fclose(out);
     return ST_IDLE;
   }
   Print("\nRunning enumerations EPD test for %d positions,", int(records.size()));
@@ -117,10 +134,11 @@ int PerftEpdCommand(int argc, char** argv) {
 
   uint64_t per_depth[32] = {};
   uint64_t grand_total = 0;
+  int compared = 0, failures = 0;
   for (size_t i = 0; i < records.size(); ++i) {
     const int n = int(i) + 1;
     GamePosition g{};
-    if (ReadFen(records[i].fen.c_str(), g) != 0 || CheckGamePosition(g) != 50) {
+    if (!ReadTestPosition(records[i], g)) {
       Print("\nERROR- Position #%d fen incorrect- Skipping...", n);
       std::fprintf(out, "\nERROR- Position #%d fen incorrect- Skipping...", n);
       continue;
@@ -132,6 +150,19 @@ int PerftEpdCommand(int argc, char** argv) {
     grand_total += total;
     PerftDisplay(out, true);
     std::fprintf(out, "\nTotal move count for position %d: %llu\n", n, (unsigned long long)total);
+    // The counts the file states, for the depths counted.
+    for (const PerftExpectation& x : records[i].perft_counts) {
+      if (x.depth > depth) continue;
+      ++compared;
+      const unsigned long long counted = EnumerationCount(x.depth - 1);
+      if (x.count && *x.count == counted) continue;
+      ++failures;
+      if (x.count)
+        ReportBoth(out, "\nERROR- Position #%d depth %d: %llu counted, the file says %llu\n", n, x.depth, counted,
+                   (unsigned long long)*x.count);
+      else
+        ReportBoth(out, "\nERROR- Position #%d depth %d: the file's count is not a number\n", n, x.depth);
+    }
     if ((n - 1) % 50 == 0) Print("\n%5d  ", n - 1);
     Print(".");
   }
@@ -145,8 +176,8 @@ int PerftEpdCommand(int argc, char** argv) {
   std::fprintf(out, "\n\nTotal enumeration count to depth %d totals %llu\n", depth, (unsigned long long)grand_total);
   Print("\n");
   std::fprintf(out, "\n");
-  std::fflush(out);
-  std::fclose(in);
+  ReportBoth(out, "\nCounts compared with the file: %d, failures: %d\n", compared, failures);
+  if (failures > 0) check_failed = true;
   std::fclose(out);
   return ST_IDLE;
 }

@@ -3,9 +3,14 @@
 // framed by "--START PGN" and "--END PGN".
 #include "pgn.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/setup.h"
 #include "engine/move.h"
 #include "settings.h"
 
@@ -50,6 +55,22 @@ void ResetGameHeader() {
   game_header = GameHeader{};
   game_header.round = round;
   game_header.time_control = TimeControlText();
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  game_header.date = PgnDate(local);
+}
+
+void SetGameStart(const std::string& fen, int move_number) {
+  const bool initial = fen == kInitialFen;
+  game_header.start_fen = initial ? std::string() : fen;
+  game_header.first_move_number = initial || move_number < 1 ? 1 : move_number;
+}
+
+void MarkLastPgnMoveMate() {
+  if (game_header.moves.empty()) return;
+  std::string& san = game_header.moves.back().san;
+  if (!san.empty() && san.back() == '+') san.back() = '#';
 }
 
 void AppendPgnMove(Move move, const char* san, HashKey key, int32_t score, int32_t depth, uint8_t kind) {
@@ -80,6 +101,10 @@ void WritePgnHeader(FILE* file) {
   if (h.white_elo != 0) std::fprintf(file, "\n[WhiteElo \"%d\"]", h.white_elo);
   if (h.black_elo != 0) std::fprintf(file, "\n[BlackElo \"%d\"]", h.black_elo);
   std::fprintf(file, "\n[TimeControl \"%s\"]", h.time_control.c_str());
+  if (!h.start_fen.empty()) {
+    std::fprintf(file, "\n[SetUp \"1\"]");
+    std::fprintf(file, "\n[FEN \"%s\"]", h.start_fen.c_str());
+  }
   std::fflush(file);
 }
 
@@ -87,18 +112,19 @@ void WritePgnMoves(FILE* file, bool comments) {
   const std::vector<PgnMove>& moves = game_header.moves;
   if (!file || moves.empty()) return;
   // Plies are counted so that an even count is a White move.
+  const int first = game_header.first_move_number;
   int ply = 0;
-  std::string line;
+  std::string line = std::to_string(first);
   if (ColorOf(moves.front().move) == BLACK) {
     ply = 1;
-    line = "1... ";
+    line += "... ";
   } else {
-    line = "1. ";
+    line += ". ";
   }
   std::fputs("\n\n", file);
   for (const PgnMove& m : moves) {
     std::string token;
-    if (ply % 2 == 0 && ply > 0) token = std::to_string(ply / 2 + 1) + ". ";
+    if (ply % 2 == 0 && ply > 0) token = std::to_string(ply / 2 + first) + ". ";
     token += m.san + " ";
     if (comments) token += Comment(m);
     if (!line.empty() && line.size() + token.size() > kPgnLineLength) {
@@ -115,12 +141,38 @@ void WritePgnMoves(FILE* file, bool comments) {
   std::fflush(file);
 }
 
+namespace {
+
+// The user at the console: the login name, or "?" (the unknown name).
+std::string UserName() {
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name) return pw->pw_name;
+  if (const char* user = std::getenv("USER"); user && *user) return user;
+  return "?";
+}
+
+void FillPlayerNames(GameHeader& h) {
+  std::string& mine = engine.engine_color == WHITE ? h.white : h.black;
+  std::string& theirs = engine.engine_color == WHITE ? h.black : h.white;
+  if (mine.empty()) mine = engine.display_name;
+  if (theirs.empty()) theirs = xboard_mode ? engine.opponent_name : UserName();
+  if (theirs.empty()) theirs.push_back('?');
+}
+
+}  // namespace
+
 void WriteGameToLog() {
   if (!logging || !log_file || game_header.moves.empty()) return;
   // An interface sets the time control after the new game has begun.
   game_header.time_control = TimeControlText();
+  FillPlayerNames(game_header);
   WritePgnHeader(log_file);
   WritePgnMoves(log_file, true);
+  game_header.written = true;
+}
+
+void WriteUnfinishedGame() {
+  if (uci_mode || game_header.written) return;
+  WriteGameToLog();
 }
 
 std::string PgnDate(const std::tm& date) {

@@ -39,6 +39,11 @@ struct GameHeader {
   std::string result = "*";
   std::string result_comment;
   std::string time_control;
+  // A game from a set-up position: its FEN (tags SetUp and FEN) and the
+  // number of its first move; empty for the initial position.
+  std::string start_fen;
+  int first_move_number = 1;
+  bool written = false;  // into the log already
   std::vector<PgnMove> moves;
 };
 
@@ -48,9 +53,15 @@ extern GameHeader game_header;
 // stands alone on its line).
 constexpr size_t kPgnLineLength = 70;
 
-// Defaults for a new game, an empty move list and the time-control tag of
-// the current time control.
+// Defaults for a new game, an empty move list, today's date and the
+// time-control tag of the current time control.
 void ResetGameHeader();
+// The game begins from this position (its FEN and the number of its first
+// move): a FEN other than the initial position's is written as the SetUp and
+// FEN tags, and the moves are numbered from that number.
+void SetGameStart(const std::string& fen, int move_number);
+// The last move of the list mates: its check sign becomes "#".
+void MarkLastPgnMoveMate();
 void AppendPgnMove(Move move, const char* san, HashKey key, int32_t score, int32_t depth, uint8_t kind);
 void RemoveLastPgnMove();
 void SetResult(const char* result, const char* comment);
@@ -61,8 +72,15 @@ void WritePgnHeader(FILE* file);
 void WritePgnMoves(FILE* file, bool comments);
 
 // Header and moves into the log file, when logging is on, a log is open and
-// the game has moves.
+// the game has moves. Empty player names are filled in: the engine's
+// display name for its side, the opponent's name (Xboard) or the user's
+// login name (console) for the other.
 void WriteGameToLog();
+// A game that ends without its end being written (new position, new game,
+// end of the program) goes into the log as it stands, result "*" unless one
+// was set, when it has at least one move. Nothing under UCI: the interface
+// keeps the game and sets the position up again for every search.
+void WriteUnfinishedGame();
 
 // Local calendar date as YYYY.MM.DD.
 std::string PgnDate(const std::tm& date);

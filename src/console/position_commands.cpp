@@ -54,6 +54,15 @@ void SetLoadedLine(int index) {
   clock_mark = 0;
 }
 
+// An interface is told when its position is refused. The board it believes
+// in is then not the engine's, so moves and searches are refused until a
+// position is accepted.
+void RefuseInterfacePosition() {
+  if (!xboard_mode) return;
+  engine.position_refused = true;
+  XboardPrint("tellusererror Illegal position");
+}
+
 }  // namespace
 
 void RedrawBoard() { DrawEntry(engine.Current()); }
@@ -79,6 +88,7 @@ int RedrawCommand(int, char**) {
 
 int SetboardCommand(int argc, char** argv) {
   if (argc != 7) {
+    RefuseInterfacePosition();
     Print("\n<< ERROR >>-");
     Print("\n\nThe syntax for this command is 'setboard <FEN>'.");
     Print("\nThe FEN encoded input should contain six fields");
@@ -97,7 +107,7 @@ int SetboardCommand(int argc, char** argv) {
   }
   std::string fen = argv[1];
   for (int i = 2; i < 7; ++i) fen += std::string(" ") + argv[i];
-  SetPositionFromFen(fen.c_str());
+  if (!SetPositionFromFen(fen.c_str())) RefuseInterfacePosition();
   return ST_READY;
 }
 
@@ -241,7 +251,7 @@ int EditCommand(int, char**) {
   }
   edited.side = engine.Current().side;
   edited.castle = CastlingFromPlacement(edited);
-  SetPositionFromFen(WriteFen(edited).c_str());
+  if (!SetPositionFromFen(WriteFen(edited).c_str())) RefuseInterfacePosition();
   return ST_READY;
 }
 

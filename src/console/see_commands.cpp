@@ -20,9 +20,11 @@ namespace {
 
 const char* Verdict(Score score) { return score == 0 ? "an EVEN" : score < 0 ? "a LOSING" : "a WINNING"; }
 
-void PrintSwapUsage() {
+// Each usage names the command as typed: see and see-all are the same
+// commands under other names.
+void PrintSwapUsage(const char* name) {
   Print("\n<< ERROR >> - This syntax for this command is:\n");
-  Print("\nswap <w|b> <move>\n");
+  Print("\n%s <w|b> <move>\n", name);
   Print("\nThis command tests the static exchange evaluation (or SEE as");
   Print("\nit is often called).  This command looks at the consequences");
   Print("\nof a *SPECIFIC* move to a square.  You need to provide");
@@ -33,9 +35,9 @@ void PrintSwapUsage() {
   Print("\n ");
 }
 
-void PrintSwapAllUsage() {
+void PrintSwapAllUsage(const char* name) {
   Print("\n<< ERROR >> - This syntax for this command is:\n");
-  Print("\nswap-all <white|black> <A1 .. H8>\n");
+  Print("\n%s <white|black> <A1 .. H8>\n", name);
   Print("\nThis command tests the static exchange evaluation (or SEE as");
   Print("\nit is often called). You need to provide the color to move and");
   Print("\nthe square to perform the exchanges on (this should be A1 ... ");
@@ -54,7 +56,7 @@ std::string Lower(const char* text) {
 
 int SwapCommand(int argc, char** argv) {
   if (argc != 3 || (argv[1][0] != 'w' && argv[1][0] != 'b')) {
-    PrintSwapUsage();
+    PrintSwapUsage(argv[0]);
     return ST_IDLE;
   }
   const Color side = argv[1][0] == 'w' ? WHITE : BLACK;
@@ -66,7 +68,7 @@ int SwapCommand(int argc, char** argv) {
   for (int i = 0; i < n && !found; ++i)
     if (std::strcmp(MoveToSan(p, list[i]), argv[2]) == 0) found = list[i];
   if (!found) {
-    PrintSwapUsage();
+    PrintSwapUsage(argv[0]);
     return ST_IDLE;
   }
   const Score score = See(p, side, found);
@@ -93,7 +95,7 @@ int SwapAllCommand(int argc, char** argv) {
     if (!white && !black) square = -1;
   }
   if (square < 0) {
-    PrintSwapAllUsage();
+    PrintSwapAllUsage(argv[0]);
     return ST_IDLE;
   }
   Position p;

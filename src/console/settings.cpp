@@ -15,6 +15,6 @@ const char* test_input = nullptr;
 const char* test_output = nullptr;
 int test_seconds = 0;
 bool quit_requested = false;
+bool check_failed = false;
 FILE* log_file = nullptr;
-const char* const version_text = TORVO_VERSION;
 int speed_test_centiseconds = 300;

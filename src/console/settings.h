@@ -20,7 +20,12 @@ extern const char* test_input;
 extern const char* test_output;
 extern int test_seconds;
 extern bool quit_requested;
+// Set when a check run at the console found a fault (perft-epd counts that
+// differ from the file's); the program then ends with status 3.
+extern bool check_failed;
 extern FILE* log_file;
+// The version, from the git history at build time (the generated
+// torvo_version.cpp): "0.1+N.gHASH" between tags, the tag's number on one.
 extern const char* const version_text;
 // Length of the start-up CPU-speed estimate in centiseconds (TORVO_SPEED_TEST).
 extern int speed_test_centiseconds;

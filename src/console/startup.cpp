@@ -3,7 +3,9 @@
 // engine; an optional batch test run; the main loop; shutdown.
 #include "startup.h"
 
+#include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cctype>
@@ -16,7 +18,6 @@
 #include <ctime>
 #include <new>
 
-#include "commands.h"
 #include "config.h"
 #include "driver.h"
 #include "engine/attacks.h"
@@ -31,14 +32,19 @@
 #include "engine/setup.h"
 #include "engine/tablebase.h"
 #include "engine/tt.h"
+#include "epd_runner.h"
 #include "input.h"
+#include "install_paths.h"
 #include "numbers.h"
 #include "output.h"
 #include "settings.h"
+#include "standalone.h"
+#include "uci.h"
 
 namespace {
 
 constexpr int kCommandLineError = 2;
+constexpr int kCheckFailed = 3;
 constexpr int kLogFileLimit = 1000;
 
 bool IsDirectory(const char* path) {
@@ -54,12 +60,35 @@ bool CanOpenForReading(const std::string& path) {
   return true;
 }
 
+// Could the file be written (created or replaced) without touching it now?
+bool CanWriteFile(const std::string& path) {
+  if (IsDirectory(path.c_str())) return false;
+  if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
+  const size_t slash = path.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return IsDirectory(dir.c_str()) && access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 void LowerInPlace(char* text) {
   for (char* p = text; *p; ++p) *p = char(std::tolower(static_cast<unsigned char>(*p)));
 }
 
 bool StartsWith(const char* text, const char* prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Does the command line choose UCI mode (-uci, not overruled by a later
+// -xboard)? Asked before anything is printed, as the parser itself runs after
+// the configuration file. Option words are recognised by their beginning and
+// in any case, as the parser does.
+bool CommandLineChoosesUci(int argc, char** argv) {
+  bool uci = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!argv[i] || argv[i][0] != '-') continue;
+    if (strncasecmp(argv[i] + 1, "uci", 3) == 0) uci = true;
+    if (strncasecmp(argv[i] + 1, "xboard", 6) == 0) uci = false;
+  }
+  return uci;
 }
 
 // -test <input> <output> <seconds>, with `at` on the option word. Returns
@@ -71,23 +100,23 @@ std::optional<int> ReadTestOption(int argc, char** argv, int at) {
     return kCommandLineError;
   }
   test_input = argv[at + 1];
-  FILE* in = std::fopen(test_input, "r");
+  const std::optional<std::string> input = FindTestInput(test_input);
+  FILE* in = input ? std::fopen(input->c_str(), "r") : nullptr;
   if (!in) {
     PrintAlways("\nERROR: unable to open the input");
     PrintAlways(" test file");
     PrintAlways("\n\n   %s", test_input);
     return kCommandLineError;
   }
+  std::fclose(in);
+  // The results file is only checked here: the run makes it once the input
+  // has yielded a position, so an older one stays when nothing can be run.
   test_output = argv[at + 2];
-  FILE* out = std::fopen(test_output, "w");
-  if (!out) {
-    std::fclose(in);
+  if (!CanWriteFile(DeriveTestFileNames(test_output, false).results)) {
     PrintAlways("\nERROR: unable to open the output test file");
     PrintAlways("\n\n   %s", test_output);
     return kCommandLineError;
   }
-  std::fclose(in);
-  std::fclose(out);
   // Negative seconds would become an unlimited time per position.
   std::optional<long> seconds = ReadWholeNumber(argv[at + 3]);
   if (!seconds || *seconds < 0 || *seconds > long(INT_MAX / 100)) {
@@ -132,7 +161,7 @@ std::string ProgramBaseName(const char* path) {
 }
 
 std::optional<int> ParseCommandLine(int argc, char** argv) {
-  bool no_book = false, no_tablebases = false, no_log = false;
+  bool no_book = false, no_tablebases = false, no_log = false, log_asked = false;
   for (int i = 0; i < argc; ++i) {
     char* arg = argv[i];
     if (!arg || arg[0] != '-') continue;
@@ -161,34 +190,37 @@ std::optional<int> ParseCommandLine(int argc, char** argv) {
         }
         tb_path = argv[++i];
         break;
+      case '-':  // --help, as the usual spelling
       case 'h':
-        if (!StartsWith(option, "help")) break;
+        if (!StartsWith(option, "help") && std::strcmp(option, "h") != 0 && std::strcmp(option, "-help") != 0) break;
         std::fputs(UsageText(ProgramBaseName(argv[0])).c_str(), stdout);
         std::fflush(stdout);
         return 0;
       case 'i':
         if (!StartsWith(option, "ics")) break;
-        if (!has_next) {
+        if (has_next) LowerInPlace(argv[++i]);
+        if (has_next && StartsWith(argv[i], "kibitz")) {
+          ics_mode = 1;
+        } else if (has_next && StartsWith(argv[i], "whisper")) {
+          ics_mode = 2;
+        } else if (has_next && StartsWith(argv[i], "quiet")) {
+          ics_mode = 0;
+        } else {
           PrintAlways("\nERROR: the format for the -ics option is\n");
           PrintAlways("\n  -ics [kibitz|whisper|quiet(default)]\n");
-          i = argc;  // the rest of the line is not examined
-          break;
+          return kCommandLineError;
         }
-        LowerInPlace(argv[++i]);
-        if (StartsWith(argv[i], "kibitz"))
-          ics_mode = 1;
-        else if (StartsWith(argv[i], "whisper"))
-          ics_mode = 2;
         break;
       case 'l':
         if (!StartsWith(option, "log") || no_log) break;
-        if (!has_next) {
+        if (has_next) LowerInPlace(argv[++i]);
+        if (!has_next || !(StartsWith(argv[i], "on") || StartsWith(argv[i], "off"))) {
           PrintAlways("\nERROR: the format for the -log option");
           PrintAlways(" is -log [on|off]\n");
           return kCommandLineError;
         }
-        LowerInPlace(argv[++i]);
         if (StartsWith(argv[i], "off")) logging = false;
+        log_asked = StartsWith(argv[i], "on");
         break;
       case 't':
         if (!StartsWith(option, "test")) break;
@@ -221,6 +253,9 @@ std::optional<int> ParseCommandLine(int argc, char** argv) {
   if (no_book) book_file.reset();
   if (no_tablebases) tb_path.reset();
   if (no_log) logging = false;
+  // A UCI engine writes no log file unless asked: by -log on (the last -log
+  // counts), or by its Log option later.
+  if (uci_mode) logging = log_asked && !no_log;
   return std::nullopt;
 }
 
@@ -258,7 +293,7 @@ std::string UsageText(const std::string& name) {
   add("\n\t\tname several directories separated by colons.  It can");
   add("\n\t\talso be set by the TORVO_TB_PATH environment variable.");
   add("\n");
-  add("\n\t-help");
+  add("\n\t-help, -h, --help");
   add("\n\t\tDisplay this message.");
   add("\n");
   add("\n\t-ics [kibitz|whisper|quiet]");
@@ -292,6 +327,13 @@ std::string UsageText(const std::string& name) {
   add("\n\t-xlog");
   add("\n\t\tDo not create a log file; this option");
   add("\n\t\ttakes precedence over the \"-log\" option.");
+  add("\n");
+  add_name("\n\t%s --version, -v");
+  add("\n\t\tPrints the version and stops.");
+  add("\n");
+  add_name("\n\t%s bench [depth]");
+  add("\n\t\tSearches the bench positions to the depth (8 by default)");
+  add("\n\t\ton one thread and prints the nodes and nodes a second.");
   add("\n\n");
   return text;
 }
@@ -359,7 +401,10 @@ void InitializeEngine(const char* name) {
   PrintRepHashSize();
   Print("\n");
   InitAttackTables();
-  TBStartup(tb_path ? tb_path->c_str() : nullptr);
+  {
+    const UciReport report;
+    TBStartup(tb_path ? tb_path->c_str() : nullptr);
+  }
   InitRecognizers();
   SetInitialPosition();
   EstimateCpuSpeed();
@@ -369,15 +414,7 @@ void InitializeEngine(const char* name) {
 int RunTestSuiteFromCommandLine() {
   engine.search_type = SEARCH_FIXED_TIME;
   engine.fixed_time = uint32_t(test_seconds) * 100;
-  const CommandEntry* test = FindCommand("test");
-  if (!test) {
-    PrintAlways("\nERROR- This build has no test command; the test suite was not run.\n");
-    return kCommandLineError;
-  }
-  char word[] = "test";
-  char* args[] = {word, const_cast<char*>(test_input), const_cast<char*>(test_output), nullptr};
-  test->handler(3, args);
-  return 0;
+  return RunTestFiles(test_input, test_output, false) ? 0 : kCommandLineError;
 }
 
 void Shutdown() {
@@ -402,6 +439,8 @@ void Shutdown() {
 }
 
 int RunProgram(int argc, char** argv) {
+  // `torvo bench` and `torvo --version` replace the session.
+  if (std::optional<int> status = RunStandalone(argc, argv)) return *status;
   SeedRandom(uint32_t(std::time(nullptr)));
   // Xboard interfaces send SIGINT on their own: it is ignored.
   std::signal(SIGINT, SIG_IGN);
@@ -409,10 +448,16 @@ int RunProgram(int argc, char** argv) {
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
-  // Tells an Xboard interface to wait until initialisation is over.
-  std::fputs("feature done=0\n", stdout);
-  std::fflush(stdout);
+  // Tells an Xboard interface to wait until initialisation is over; a UCI
+  // interface reads nothing before its handshake.
+  uci_mode = CommandLineChoosesUci(argc, argv);
+  if (!uci_mode) {
+    std::fputs("feature done=0\n", stdout);
+    std::fflush(stdout);
+  }
 
+  // The default book comes first: every other source overrides it.
+  book_file = DefaultBookFile();
   ReadEnvironment();
   std::optional<std::string> config = FindConfigFile();
   if (config) ReadConfigFile(config->c_str());
@@ -424,7 +469,10 @@ int RunProgram(int argc, char** argv) {
     Print("\nCFG file: \"%s\"\n", config->c_str());
     config.reset();
   }
-  if (book_file) LoadBook(book_file->c_str());
+  if (book_file) {
+    const UciReport report;
+    LoadBook(book_file->c_str());
+  }
   InitializeEngine("Torvo");
 
   int status = 0;
@@ -434,5 +482,6 @@ int RunProgram(int argc, char** argv) {
   }
   RunMainLoop();
   Shutdown();
+  if (status == 0 && check_failed) status = kCheckFailed;
   return status;
 }

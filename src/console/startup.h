@@ -7,7 +7,9 @@
 #include <string>
 
 // The whole run: start-up, main loop, shutdown. Returns the exit status:
-// 0 after -help, quit or a finished test run, 2 after a command-line error.
+// 0 after -help, quit or a finished test run, 2 after a command-line error
+// or a -test run that could not run (no position, no results file), 3 when
+// a check at the console found faults (check_failed).
 int RunProgram(int argc, char** argv);
 
 // Reads TORVO_OPENING_BOOK, TORVO_TB_PATH and TORVO_LOG_PATH.
@@ -35,8 +37,8 @@ void OpenLogFile();
 // Builds the engine record for the program `name`.
 void InitializeEngine(const char* name);
 
-// The batch run of -test: runs the test command over test_input and
-// test_output; returns the exit status.
+// The batch run of -test: the test of test_input into test_output at
+// test_seconds a position; returns the exit status.
 int RunTestSuiteFromCommandLine();
 
 // Frees what start-up built, says goodbye and closes the log.

@@ -17,18 +17,28 @@ std::optional<long> ReadThreadCount(const char* text) {
   return ReadWholeNumber(text);
 }
 
+std::optional<int> ReadThreadSetting(const char* text) {
+  const std::optional<long> n = ReadThreadCount(text);
+  if (!n || *n < 1 || *n > MaxSearchThreads()) return std::nullopt;
+  return int(*n);
+}
+
+std::string ThreadCountError() {
+  return "\nERROR- The number of threads must be a whole number from 1 to " + std::to_string(MaxSearchThreads()) +
+         ".\n       Search threads not altered.\n";
+}
+
 int ThreadsCommand(int argc, char** argv) {
   if (argc < 2) {
     Print("\nSearch threads: %d (at most %d on this machine)\n", engine.threads, MaxSearchThreads());
     return ST_READY;
   }
-  const std::optional<long> n = argc == 2 ? ReadThreadCount(argv[1]) : std::nullopt;
-  if (!n || *n < 1 || *n > MaxSearchThreads()) {
-    Print("\nERROR- The number of threads must be a whole number from 1 to %d.", MaxSearchThreads());
-    Print("\n       Search threads not altered.\n");
+  const std::optional<int> n = argc == 2 ? ReadThreadSetting(argv[1]) : std::nullopt;
+  if (!n) {
+    Print("%s", ThreadCountError().c_str());
     return ST_READY;
   }
-  SetSearchThreads(int(*n));
+  SetSearchThreads(*n);
   Print("\nSearch threads: %d\n", engine.threads);
   return ST_READY;
 }

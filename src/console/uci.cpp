@@ -2,10 +2,10 @@
 // and the option table, position and go mapped onto the game record and the
 // existing search types, the poll that answers "isready" and obeys "stop" and
 // "ponderhit" during a search, and the info and bestmove lines. Malformed
-// lines get no reply: they are logged and change nothing.
+// lines get no reply: they are logged and change nothing. What can be used of
+// a position or go line is used, and what is skipped there is named in an
+// info string; every go gets its one bestmove.
 #include "uci.h"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +55,7 @@ struct GoRequest {
   long increment[2] = {0, 0};
   int moves_to_go = 0;
   std::vector<Move> search_moves;
+  bool moves_listed = false;  // searchmoves named moves (legal or not)
 };
 
 GoRequest go_request;
@@ -164,14 +165,10 @@ bool BookFileApply(const std::string& v) {
     book_file.reset();
     return true;
   }
-  // A file that cannot be read leaves the loaded book in place.
-  struct stat st;
-  if (stat(v.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  std::FILE* in = std::fopen(v.c_str(), "rb");
-  if (!in) return false;
-  std::fclose(in);
+  // A file that cannot be loaded leaves the loaded book in place.
+  if (!LoadBook(v.c_str())) return false;
   book_file = v;
-  return LoadBook(v.c_str());
+  return true;
 }
 
 std::string BookStyleCurrent() {
@@ -317,7 +314,12 @@ void SetOption(const std::string& line, const Words& w) {
   for (const UciOption& o : kOptions) {
     if (Lowered(o.name) != name) continue;
     if (!ValueFits(o, value, has_value)) return LogIgnored(line, "value out of range");
-    if (!o.apply(value)) return LogIgnored(line, "the engine could not take the value");
+    bool applied = false;
+    {
+      const UciReport report;
+      applied = o.apply(value);
+    }
+    if (!applied) return LogIgnored(line, "the engine could not take the value");
     LogOnly("\nUCI option %s set%s%s\n", o.name, has_value ? " to " : "", value.c_str());
     return;
   }
@@ -327,10 +329,11 @@ void SetOption(const std::string& line, const Words& w) {
 // ---------------------------------------------------------------- position
 
 // Sets up the position of a "position" line; the reason when the line is
-// malformed, a FEN is rejected or a move is not legal (null when it was set
-// up). The game record may then be half-built: the caller restores the last
-// good one.
-const char* SetUpPosition(const Words& w) {
+// malformed or its FEN is rejected (null when it was set up). The game record
+// may then be half-built: the caller restores the last good one. The moves
+// are played up to the first that is not legal; `end` is the index of that
+// word (w.size() when all were played).
+const char* SetUpPosition(const Words& w, size_t* end) {
   if (w.size() < 2) return "position needs startpos or fen";
   size_t moves_at = 2;
   std::string fen;
@@ -346,22 +349,29 @@ const char* SetUpPosition(const Words& w) {
   GamePosition check;
   if (fen.empty() || ReadFen(fen.c_str(), check) != 0) return "malformed FEN";
   if (!SetPositionFromFen(fen.c_str(), false)) return "malformed FEN";
-  for (size_t i = moves_at + 1; i < w.size(); ++i) {
-    const Move m = FindLegalMove(engine.Current(), w[i]);
-    if (!m) return "illegal move";
+  for (*end = moves_at + 1; *end < w.size(); ++*end) {
+    const Move m = FindLegalMove(engine.Current(), w[*end]);
+    if (!m) return nullptr;
     PlayUserMove(m);
   }
   return nullptr;
 }
 
+// A rejected line keeps the position before it. An illegal move keeps the
+// moves before it, as the interface's game most likely went that far; the
+// search never answers from an older position.
 void PositionCommand(const std::string& line, const Words& w) {
-  const char* why = SetUpPosition(w);
-  if (!why) {
-    last_position = line;
+  size_t end = w.size();
+  if (const char* why = SetUpPosition(w, &end)) {
+    LogIgnored(line, why);
+    if (SetUpPosition(SplitWords(last_position), &end)) SetPositionFromFen(kInitialFen, false);
     return;
   }
-  LogIgnored(line, why);
-  if (SetUpPosition(SplitWords(last_position))) SetPositionFromFen(kInitialFen, false);
+  last_position = Joined(w, 0, end);
+  if (end >= w.size()) return;
+  const std::string ignored = Joined(w, end, w.size());
+  LogOnly("\nUCI- ignored (illegal move %s): %s\n", w[end].c_str(), ignored.c_str());
+  UciPrint("info string illegal move %s in position: it and the moves after it are ignored", w[end].c_str());
 }
 
 // ---------------------------------------------------------------- go
@@ -374,9 +384,9 @@ bool IsGoKeyword(const std::string& s) {
   return false;
 }
 
-// Reads the go line into `r`; the reason when a word or number is wrong,
-// else null.
-const char* ParseGo(const Words& w, GoRequest& r) {
+// Reads the go line into `r`. A word or value it cannot use is skipped with
+// its reason in `skipped`, and the rest of the line still counts.
+void ParseGo(const Words& w, GoRequest& r, std::vector<std::string>& skipped) {
   for (size_t i = 1; i < w.size(); ++i) {
     const std::string& k = w[i];
     if (k == "infinite") {
@@ -389,30 +399,77 @@ const char* ParseGo(const Words& w, GoRequest& r) {
     }
     if (k == "searchmoves") {
       while (i + 1 < w.size() && !IsGoKeyword(w[i + 1])) {
-        const Move m = FindLegalMove(engine.Current(), w[++i]);
-        if (!m) return "searchmoves holds an illegal move";
-        r.search_moves.push_back(m);
+        const std::string& text = w[++i];
+        r.moves_listed = true;
+        if (const Move m = FindLegalMove(engine.Current(), text))
+          r.search_moves.push_back(m);
+        else
+          skipped.push_back("searchmoves " + text + " (not a legal move)");
       }
       continue;
     }
-    if (!IsGoKeyword(k)) return "unknown word in go";
-    if (i + 1 >= w.size()) return "a go value is missing";
-    const std::optional<long> n = ReadWholeNumber(w[++i].c_str());
-    if (!n || *n > INT_MAX || *n < INT_MIN) return "a go value is no number";
+    if (!IsGoKeyword(k)) {
+      skipped.push_back(k + " (unknown word)");
+      continue;
+    }
+    if (i + 1 >= w.size() || IsGoKeyword(w[i + 1])) {
+      skipped.push_back(k + " (no value)");
+      continue;
+    }
+    const std::string& text = w[++i];
+    const std::optional<long> n = ReadWholeNumber(text.c_str());
+    if (!n || *n > INT_MAX || *n < INT_MIN) {
+      skipped.push_back(k + " " + text + " (not a number)");
+      continue;
+    }
     const long v = *n;
     // A clock may run below zero under some interfaces: it counts as empty.
     if (k == "wtime") r.clock[WHITE] = std::max(0L, v);
     else if (k == "btime") r.clock[BLACK] = std::max(0L, v);
-    else if (v < 0) return "a go value is negative";
+    else if (v < 0) skipped.push_back(k + " " + text + " (negative)");
     else if (k == "winc") r.increment[WHITE] = v;
     else if (k == "binc") r.increment[BLACK] = v;
     else if (k == "movestogo") r.moves_to_go = int(v);
     else if (k == "movetime") r.movetime = uint32_t(std::max(1L, v / 10));
-    else if (k == "depth") r.depth = int(v);
-    else if (k == "nodes") r.nodes = v;
-    else if (k == "mate") r.mate = int(v);
+    // Zero asks for the least search there is, not for none.
+    else if (k == "depth") r.depth = int(std::max(1L, v));
+    else if (k == "nodes") r.nodes = std::max(1L, v);
+    else if (k == "mate") r.mate = int(std::max(1L, v));
   }
-  return nullptr;
+}
+
+// The root as the go sees it: the legal moves, those of them it may play
+// (all, or those searchmoves named), and check.
+struct RootMoves {
+  int legal = 0;
+  int allowed = 0;
+  bool in_check = false;
+};
+
+RootMoves MovesToSearch(const GoRequest& r) {
+  const GamePosition& g = engine.Current();
+  Position p;
+  BuildPosition(g, p);
+  const Color side = Color(g.side & 1);
+  Move list[kMaxMoves];
+  RootMoves root;
+  root.legal = GenerateLegal(p, side, 0, list);
+  root.in_check = InCheck(p, side);
+  root.allowed = !r.moves_listed ? root.legal : int(std::count_if(list, list + root.legal, [&](Move m) {
+    return std::find(r.search_moves.begin(), r.search_moves.end(), m) != r.search_moves.end();
+  }));
+  return root;
+}
+
+// A forced move searched under the clocks: a short search for its score and
+// line, well inside the time the clock could give.
+constexpr int kForcedMoveDepth = 8;
+constexpr long kForcedMoveMaxMs = 500;
+void LimitForcedMove(GoRequest& r, int side) {
+  if (r.infinite || r.depth > 0 || r.mate > 0 || r.movetime > 0 || r.nodes > 0) return;  // as asked
+  r.depth = kForcedMoveDepth;
+  const long ms = std::min(kForcedMoveMaxMs, r.clock[side] / 20);
+  r.movetime = uint32_t(std::max(1L, ms / 10));
 }
 
 // A go without any limit the engine can keep to (no depth, mate, movetime,
@@ -536,14 +593,35 @@ Move PonderMove(const SearchResult& r) {
   return InCheck(p, Opponent(side)) ? 0 : reply;
 }
 
+// With no move to search (mated, stalemated, or no legal move among
+// searchmoves) the answer is the null move, after stop when the go waits
+// for it.
+void AnswerWithoutMove(const RootMoves& root) {
+  if (root.legal == 0) UciPrint("info depth 0 score %s", root.in_check ? "mate 0" : "cp 0");
+  if (go_request.infinite || go_request.ponder) WaitForStop();
+  UciPrint("bestmove 0000");
+  if (quit_seen) quit_requested = true;
+}
+
 void GoCommandLine(const std::string& line, const Words& w) {
   GoRequest r;
-  if (const char* why = ParseGo(w, r)) return LogIgnored(line, why);
+  std::vector<std::string> skipped;
+  ParseGo(w, r, skipped);
+  for (const std::string& why : skipped) {
+    LogIgnored(line, why.c_str());
+    UciPrint("info string ignored in go: %s", why.c_str());
+  }
 
   const int side = engine.Current().side & 1;
   ApplyNoLimit(r, side);
+  const RootMoves root_moves = MovesToSearch(r);
+  // One move to play still gets a search: the interface is owed its score
+  // and line.
+  const bool forced = root_moves.allowed == 1;
+  if (forced) LimitForcedMove(r, side);
   go_request = r;
   stop_seen = quit_seen = false;
+  if (root_moves.allowed == 0) return AnswerWithoutMove(root_moves);
   SetSearchType(r, side);
   engine.engine_color = side;
   AssignClocks(side);
@@ -557,7 +635,8 @@ void GoCommandLine(const std::string& line, const Words& w) {
   StartSearchFromGame();
   engine.infinite = r.infinite || r.ponder;
   SearchResult result;
-  Think(result, root, r.infinite, false);
+  // Analysis mode searches a lone move rather than play it at once.
+  Think(result, root, r.infinite || forced, false);
   if ((r.infinite || go_request.ponder) && !stop_seen && !quit_seen) WaitForStop();
   engine.infinite = false;
   engine.root_moves_only.clear();
@@ -571,7 +650,6 @@ void GoCommandLine(const std::string& line, const Words& w) {
              result.time * 10, engine.tt ? engine.tt->UsePermille(engine.search_age) : 0);
   }
   if (best && result.status == STATUS_BOOK) UciPrint("info string book move %s", UciMoveText(best));
-  if (best && result.status == STATUS_FORCED) UciPrint("info string the only legal move %s", UciMoveText(best));
   if (best && result.status == STATUS_TABLEBASE) UciPrint("info string tablebase move %s", UciMoveText(best));
   if (!best) {
     UciPrint("bestmove 0000");
@@ -671,6 +749,20 @@ bool UciPollInput() {
   return false;
 }
 
+UciReport::~UciReport() {
+  if (!uci_mode) return;
+  const std::string& text = capture_.Text();
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const size_t first = text.find_first_not_of(" \t\r", start);
+    size_t last = end;
+    while (last > start && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+    if (first < last) UciPrint("info string %s", text.substr(first, last - first).c_str());
+    start = end + 1;
+  }
+}
+
 const char* UciMoveText(Move m) {
   static char text[8];
   if (TypeOf(m) == PROMOTION || TypeOf(m) == PCAPTURE)
@@ -682,7 +774,7 @@ const char* UciMoveText(Move m) {
 }
 
 void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, int kind, int plies_to_mate) {
-  if (kind == OUTPUT_FORCED) return;  // reported with the bestmove
+  if (kind == OUTPUT_FORCED) return;  // not searched, no score: UCI searches even a lone move
   const Score own = side == WHITE ? r.score : -r.score;
   const int magnitude = own < 0 ? -own : own;
   char score[40];

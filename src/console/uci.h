@@ -5,6 +5,21 @@
 
 #include "engine/search.h"
 #include "engine/types.h"
+#include "output.h"
+
+// In UCI mode, what is printed while a UciReport lives (the report of a book
+// or of the tablebases being loaded) is sent on as "info string" lines, one
+// per line of text, when it ends. Outside UCI mode it changes nothing.
+class UciReport {
+ public:
+  UciReport() = default;
+  ~UciReport();
+  UciReport(const UciReport&) = delete;
+  UciReport& operator=(const UciReport&) = delete;
+
+ private:
+  PrintCapture capture_;
+};
 
 // "uci" at the console: UCI mode for the rest of the run, then the handshake.
 int UciCommand(int argc, char** argv);

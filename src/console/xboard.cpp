@@ -1,6 +1,6 @@
 // The Xboard protocol's commands: the mode switch and feature negotiation,
 // game control (new, force, go, white, black, analyze, exit, hard, easy,
-// post), and information (ping, hint, result, name, rating, ics,
+// post, nopost), and information (ping, hint, result, name, rating, ics,
 // ics-seek; bk is the book's). Whatever the interface must read goes
 // through XboardPrint.
 #include "xboard.h"
@@ -35,6 +35,8 @@ std::optional<int> ReadInt(const char* text) {
 // The current position with `side` to move and move number 1 becomes a new
 // game.
 int SetSideToMove(int side) {
+  // The board the interface means was refused; this one is not it.
+  if (engine.position_refused) return ST_READY;
   GamePosition g = engine.Current();
   // An en passant target belongs to the side that was to move.
   if ((g.side & 1) != side) g.ep_square = 0;
@@ -118,6 +120,10 @@ int ForceCommand(int, char**) {
 }
 
 int GoCommand(int, char**) {
+  if (engine.position_refused) {
+    XboardPrint("Error (illegal position): go");
+    return ST_READY;
+  }
   force_mode = false;
   const int side = engine.Current().side & 1;
   engine.engine_color = side;
@@ -157,6 +163,12 @@ int PostCommand(int, char**) {
   show_pv = true;
   if (!xboard_mode) Print("\nPrincipal variation display turned ON");
   return ST_READY;
+}
+
+int NopostCommand(int, char**) {
+  show_pv = false;
+  if (!xboard_mode) Print("\nPrincipal variation display turned OFF");
+  return ST_IDLE;
 }
 
 int HintCommand(int, char**) {

@@ -20,6 +20,7 @@ int ExitCommand(int argc, char** argv);
 int HardCommand(int argc, char** argv);
 int EasyCommand(int argc, char** argv);
 int PostCommand(int argc, char** argv);
+int NopostCommand(int argc, char** argv);
 int HintCommand(int argc, char** argv);
 int ResultCommand(int argc, char** argv);
 int NameCommand(int argc, char** argv);

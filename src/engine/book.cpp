@@ -137,9 +137,17 @@ void ReleaseBook() {
 
 namespace {
 
+// The second line of a failed load: a book loaded before is kept.
+void PrintWhatStays() {
+  if (engine.book_loaded)
+    Print("\n       The opening book loaded before stays in use.\n");
+  else
+    Print("\n       No opening book will be used.\n");
+}
+
 void PrintOpenFailure(const char* file) {
   Print("\nERROR- Unable to open the book file \"%s\"", file);
-  Print("\n       No opening book will be used.\n");
+  PrintWhatStays();
 }
 
 void PrintSignatureWarning() {
@@ -149,26 +157,46 @@ void PrintSignatureWarning() {
   Print("\n  Unable to load the opening book.  Please, regenerate");
   Print("\n  the opening book using the \"build-book\" command.");
   Print("\n");
+  if (engine.book_loaded) PrintWhatStays();
+}
+
+void PrintReadError() {
+  Print("\nERROR- binary book file was read incorrectly.");
+  if (engine.book_loaded) PrintWhatStays();
 }
 
 // Reads exactly n bytes: 1 done, 0 end of file (also in the middle of a
-// field), -1 read error.
-int ReadExactly(std::FILE* in, unsigned char* buffer, size_t n) {
-  if (std::fread(buffer, 1, n, in) == n) return 1;
+// field; `got` then says how many came), -1 read error.
+int ReadExactly(std::FILE* in, unsigned char* buffer, size_t n, size_t* got = nullptr) {
+  const size_t read = std::fread(buffer, 1, n, in);
+  if (got) *got = read;
+  if (read == n) return 1;
   return std::ferror(in) ? -1 : 0;
+}
+
+// Why a record cannot come from the book builder, or null. The builder
+// writes a generated move word, only the three flag bits, and a value only
+// with its flag, clamped to the annotation range.
+const char* RecordProblem(const BookRecord& r) {
+  if (!IsWellFormed(r.move) || (r.move & ~kMoveMask) != 0) return "holds no move";
+  if (r.flags & ~(kBookHasValue | kBookMarks)) return "has unknown flag bits";
+  if (!(r.flags & kBookHasValue) && r.value != 0) return "has a value without its flag";
+  if (r.value > kBookValueLimit || r.value < -kBookValueLimit) return "has a value out of range";
+  return nullptr;
 }
 
 }  // namespace
 
 bool LoadBookFrom(std::FILE* in, const char* file) {
-  ReleaseBook();
+  // The new table is built aside and replaces the loaded one only when the
+  // whole file has been read and every record is well formed.
   BookTable* table = nullptr;
   try {
     table = new BookTable;
     unsigned char signature[sizeof kBookSignature];
     const int got = ReadExactly(in, signature, sizeof signature);
     if (got < 0) {
-      Print("\nERROR- binary book file was read incorrectly.");
+      PrintReadError();
       delete table;
       return false;
     }
@@ -179,28 +207,42 @@ bool LoadBookFrom(std::FILE* in, const char* file) {
     }
     // Field by field, as the record is laid out: key, move, value, flags.
     static constexpr size_t kFieldSizes[] = {8, 4, 4, 1};
-    for (;;) {
+    for (long number = 1;; ++number) {
       unsigned char bytes[kBookRecordSize];
       size_t at = 0;
       int got_field = 1;
       for (size_t size : kFieldSizes) {
-        got_field = ReadExactly(in, bytes + at, size);
+        size_t part = 0;
+        got_field = ReadExactly(in, bytes + at, size, &part);
+        at += part;
         if (got_field <= 0) break;
-        at += size;
       }
       if (got_field < 0) {
-        Print("\nERROR- binary book file was read incorrectly.");
+        PrintReadError();
         delete table;
         return false;
       }
-      if (got_field == 0) break;  // end of file; a partial last record is dropped
-      MergeBookRecord(*table, DecodeBookRecord(bytes));
+      if (got_field == 0 && at == 0) break;  // end of file after the last record
+      const BookRecord record = DecodeBookRecord(bytes);
+      const char* problem = got_field == 0 ? nullptr : RecordProblem(record);
+      if (got_field == 0 || problem) {
+        if (got_field == 0)
+          Print("\nERROR- The book file \"%s\" is cut short: record %ld has %d of its %d bytes.", file, number,
+                int(at), kBookRecordSize);
+        else
+          Print("\nERROR- The book file \"%s\" is damaged: record %ld %s.", file, number, problem);
+        PrintWhatStays();
+        delete table;
+        return false;
+      }
+      MergeBookRecord(*table, record);
     }
     FinishBookTable(*table);
   } catch (const std::bad_alloc&) {
     delete table;
     return false;
   }
+  ReleaseBook();
   engine.book = table;
   engine.book_loaded = true;
   PrintBookInfo(file);
@@ -213,7 +255,6 @@ bool LoadBook(const char* file) {
   std::FILE* in = nullptr;
   if (stat(file, &st) == 0 && !S_ISDIR(st.st_mode)) in = std::fopen(file, "rb");
   if (!in) {
-    ReleaseBook();
     PrintOpenFailure(file);
     return false;
   }

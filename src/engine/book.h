@@ -80,9 +80,12 @@ void MergeBookRecord(BookTable& table, const BookRecord& r);
 // counts replaced by percentages.
 void FinishBookTable(BookTable& table);
 
-// Loads the file into engine.book and sets engine.book_loaded; every failure
-// prints its message and leaves no book. LoadBookFrom reads an open stream
-// (not closed here) and names it `file` in the messages.
+// Loads the file into engine.book and sets engine.book_loaded. The file is
+// read whole and checked (signature, whole records, each record as the
+// builder writes it) before it replaces the loaded book: every failure prints
+// its message and leaves the book loaded before, if any, in place.
+// LoadBookFrom reads an open stream (not closed here) and names it `file` in
+// the messages.
 bool LoadBook(const char* file);
 bool LoadBookFrom(std::FILE* in, const char* file);
 // Frees the table; the engine has no book afterwards.

@@ -2,8 +2,11 @@
 // marks and {move,value} annotations) and writing the loaded book back out
 // as text lines. Both work on private positions; the game is not touched.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -113,8 +116,9 @@ void PrintLineExcluded(const Position& p) {
   Print("\n");
 }
 
-// Writes the records of one text line; false on a write error.
-bool BuildLine(std::FILE* out, const std::string& line, int line_number) {
+// Writes the records of one text line, counting them in `records`; false on
+// a write error.
+bool BuildLine(std::FILE* out, const std::string& line, int line_number, long& records) {
   const std::vector<std::string> tokens = SplitTokens(line);
   Position p = InitialPosition();
   Color side = WHITE;
@@ -180,12 +184,90 @@ bool BuildLine(std::FILE* out, const std::string& line, int line_number) {
     unsigned char bytes[kBookRecordSize];
     EncodeBookRecord(record, bytes);
     if (std::fwrite(bytes, 1, sizeof bytes, out) != sizeof bytes) return false;
+    ++records;
     Advance(p, m);
     ++ply;
     side = Opponent(side);
   }
   return true;
 }
+
+// Where a build writes. A regular file, or a name not taken yet, is written
+// as a temporary file in the same directory and renamed over the target only
+// once the whole book is written, so a failed build leaves the old book as it
+// was. A device or a pipe (/dev/null) is written directly.
+class BookTarget {
+ public:
+  ~BookTarget() { Abandon(); }
+
+  bool Open(const char* output_file) {
+    struct stat st;
+    const bool exists = stat(output_file, &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) return false;
+    if (exists && !S_ISREG(st.st_mode)) {
+      file_ = std::fopen(output_file, "wb");
+      return file_ != nullptr;
+    }
+    // Through a symbolic link the file it names is replaced, not the link.
+    char resolved[PATH_MAX];
+    final_path_ = exists && realpath(output_file, resolved) ? resolved : output_file;
+    std::string pattern = final_path_ + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return false;
+    temp_path_ = pattern;
+    // The new book gets the old one's permissions, or those of a new file.
+    mode_t mode = st.st_mode & 07777;
+    if (!exists) {
+      const mode_t mask = umask(0);
+      umask(mask);
+      mode = 0666 & ~mask;
+    }
+    file_ = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file_) {
+      close(fd);
+      Abandon();
+      return false;
+    }
+    return true;
+  }
+
+  std::FILE* file() const { return file_; }
+
+  // Closes the file and puts it in place; false (and the target untouched)
+  // when anything failed.
+  bool Commit() {
+    bool ok = !std::ferror(file_);
+    if (std::fclose(file_) != 0) ok = false;
+    file_ = nullptr;
+    if (temp_path_.empty()) return ok;
+    if (!ok) {
+      Abandon();
+      return false;
+    }
+    if (std::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+      Print("\n\nUnable to replace the output book file <%s>\n", final_path_.c_str());
+      Abandon();
+      return false;
+    }
+    temp_path_.clear();
+    return true;
+  }
+
+  // Removes what was written; the target stays as it was.
+  void Abandon() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    if (!temp_path_.empty()) unlink(temp_path_.c_str());
+    temp_path_.clear();
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string final_path_;
+  std::string temp_path_;  // empty when the target is written directly
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
@@ -194,22 +276,30 @@ constexpr size_t kMaxBookLineLength = 4095;
 
 bool BuildBook(const char* input_file, const char* output_file) {
   // A directory opens as a stream here but holds no lines.
-  struct stat st;
+  struct stat in_st;
   std::ifstream in;
-  if (stat(input_file, &st) == 0 && !S_ISDIR(st.st_mode)) in.open(input_file);
+  if (stat(input_file, &in_st) == 0 && !S_ISDIR(in_st.st_mode)) in.open(input_file);
   if (!in.is_open()) {
     Print("\n\nUnable to open the input ASCII book file <%s>\n", input_file);
     return false;
   }
-  std::FILE* out = std::fopen(output_file, "wb");
-  if (!out) {
+  // Writing the book over its own text would destroy both.
+  struct stat out_st;
+  if (stat(output_file, &out_st) == 0 && SameFile(in_st, out_st)) {
+    Print("\n\nThe input ASCII book file and the output book file are the same file <%s>\n", output_file);
+    return false;
+  }
+  BookTarget target;
+  if (!target.Open(output_file)) {
     Print("\n\nUnable to open the output book file <%s>\n", output_file);
     return false;
   }
+  std::FILE* out = target.file();
   bool ok = std::fwrite(kBookSignature, 1, sizeof kBookSignature, out) == sizeof kBookSignature;
   Print("\n");
   std::string line;
   int line_number = 0;
+  long records = 0;
   bool cut = false;
   while (ok && ReadBoundedLine(in, line, kMaxBookLineLength, &cut)) {
     ++line_number;
@@ -221,12 +311,21 @@ bool BuildBook(const char* input_file, const char* output_file) {
       continue;
     }
     if (line.empty() || line[0] == '#') continue;
-    ok = BuildLine(out, line, line_number);
+    ok = BuildLine(out, line, line_number, records);
   }
   // A failed read or write (a full disk) is a failed build, not a short book.
-  if (in.bad() || std::ferror(out)) ok = false;
-  if (std::fclose(out) != 0) ok = false;
-  return ok;
+  if (in.bad()) ok = false;
+  if (ok && records == 0) {
+    Print("\nERROR- No move of the input ASCII book file <%s> was accepted;", input_file);
+    Print("\n       the book file <%s> was not written.\n", output_file);
+    target.Abandon();
+    return false;
+  }
+  if (!ok) {
+    target.Abandon();
+    return false;
+  }
+  return target.Commit();
 }
 
 namespace {

@@ -87,7 +87,7 @@ struct engine_t {
   // Evaluation and draw settings.
   float king_safety_scale = 1.25f;
   int32_t contempt = 0;
-  int pov_display = 0;  // 0 White, 1 black, 2 engine, 3 player
+  int pov_display = 0;  // 0 not set (White, or the side to move in Xboard mode), 1 black, 2 engine, 3 player
 
   // Opening book.
   BookTable* book = nullptr;
@@ -111,6 +111,10 @@ struct engine_t {
   bool infinite = false;     // no time limit: pondering and analysis searches
   bool timed_out = false;
   bool ponder_hit = false;
+  // An interface's position was refused: the record still holds the one
+  // before, in which nothing may be played or searched until a position is
+  // accepted.
+  bool position_refused = false;
   // Root moves the next searches may choose from; empty = every legal move.
   std::vector<Move> root_moves_only;
 

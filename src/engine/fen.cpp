@@ -213,6 +213,27 @@ void PrintFenError(const char* text, int code) {
   Print("\n");
 }
 
+namespace {
+
+// An en passant square says the side not to move has just stepped a pawn two
+// squares past it: that side's pawn stands in front of it, and the square
+// and the one the pawn came from are empty.
+bool EnPassantSquareIsPossible(const GamePosition& g) {
+  const int sq = g.ep_square;
+  if (sq == 0) return true;
+  const int mover = g.side == WHITE ? BLACK : WHITE;  // the side that stepped
+  const int row = mover == BLACK ? 2 : 5;             // rank 6 or rank 3
+  if (RowOf(sq) != row) return false;
+  const int pawn = mover == BLACK ? sq + 8 : sq - 8;
+  const int origin = mover == BLACK ? sq - 8 : sq + 8;
+  Bitboard occupied = 0;
+  for (const auto& side : g.bb)
+    for (Bitboard b : side) occupied |= b;
+  return Has(g.bb[mover][PAWN], pawn) && !Has(occupied, sq) && !Has(occupied, origin);
+}
+
+}  // namespace
+
 int CheckGamePosition(const GamePosition& g) {
   constexpr Bitboard kBackRanks = kRank1 | kRank8;
   if (g.bb[WHITE][KING] == 0) return 51;
@@ -226,6 +247,7 @@ int CheckGamePosition(const GamePosition& g) {
   Position pos;
   BuildPosition(g, pos);
   if (InCheck(pos, g.side == WHITE ? BLACK : WHITE)) return 59;
+  if (!EnPassantSquareIsPossible(g)) return 60;
   return 50;
 }
 

@@ -8,7 +8,8 @@
 
 // 0 when accepted; otherwise an error code 1..25 and the record is unusable.
 int ReadFen(const char* text, GamePosition& g);
-// 50 for a valid position, else 51..59.
+// 50 for a valid position, else 51..60 (60: an en passant square that no
+// double step of the side not to move can have left).
 int CheckGamePosition(const GamePosition& g);
 std::string WriteFen(const GamePosition& g);
 // Prints the rejection message of a code through Print.

@@ -71,6 +71,16 @@ bool HasLegalMove(const GamePosition& g) {
   return GenerateLegal(p, Color(g.side & 1), 0, list) > 0;
 }
 
+// The move just played mates: the game record writes it with "#" (the
+// notation writer marks every check "+").
+void MarkMateInRecord() {
+  const GamePosition& g = engine.Current();
+  if (HasLegalMove(g)) return;
+  Position p;
+  BuildPosition(g, p);
+  if (InCheck(p, Color(g.side & 1))) MarkLastPgnMoveMate();
+}
+
 uint8_t PgnKind(int status) {
   switch (status) {
     case STATUS_BOOK: return PGN_BOOK;
@@ -105,6 +115,7 @@ void PlayUserMove(Move move) {
   if (!engine.analysis_mode)
     AppendPgnMove(move, MoveToSan(engine.pos, move), engine.Current().key, 0, 0, PGN_USER);
   AppendPosition(move, 0);
+  if (!engine.analysis_mode) MarkMateInRecord();
 }
 
 void PlayEngineMove(const SearchResult& result) {
@@ -115,6 +126,7 @@ void PlayEngineMove(const SearchResult& result) {
   const std::string san = MoveToSan(engine.pos, move);
   AppendPgnMove(move, san.c_str(), engine.Current().key, result.score, result.depth, PgnKind(result.status));
   AppendPosition(move, result.score);
+  MarkMateInRecord();
   if (xboard_mode) {
     XboardPrint("move %s", san.c_str());
     Print("\nMy move to Xboard: %s\n", san.c_str());

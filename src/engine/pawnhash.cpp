@@ -96,28 +96,17 @@ int CmdPhash(int argc, char** argv) {
     PrintPhashSyntax();
     return kStIdle;
   }
-  std::optional<uint64_t> bytes = ReadSizeText(argv[1]);
-  if (!bytes) {
-    Print("\nERROR- Value entered was not correct.");
-    Print("\n       Pawn hash table size not altered.");
+  const TableSize size = ReadTableSize(argv[1], sizeof(PawnHashEntry), kPawnHashMinExponent);
+  if (size.error) {
+    Print("%s", size.error);
+    Print("%s", kPawnHashNotAltered);
     return kStIdle;
   }
-  if (*bytes < 1024) {
-    Print("\nERROR- Requested value is too small.");
-    Print("\n       Pawn hash table size not altered.");
-    return kStIdle;
-  }
-  std::optional<int> exponent = SizeToExponent(*bytes, sizeof(PawnHashEntry));
-  if (!exponent) {
-    Print("\nERROR- Unable to convert bytes into exponent.");
-    Print("\n       Pawn hash table size not altered.");
-    return kStIdle;
-  }
-  int e = *exponent < kPawnHashMinExponent ? kPawnHashMinExponent : *exponent;
+  const int e = *size.exponent;
   if (engine.pawn_hash) {
     if (!engine.pawn_hash->Resize(e)) {
       Print("\nERROR- Unable to allocate the requested memory.");
-      Print("\n       Pawn hash table size not altered.");
+      Print("%s", kPawnHashNotAltered);
       return kStIdle;
     }
   } else {
@@ -126,7 +115,7 @@ int CmdPhash(int argc, char** argv) {
   engine.pawn_exponent = uint8_t(e);
   uint32_t n = uint32_t(1) << e;
   Print("\n  New pawn hash table size: %d entries", int(n));
-  Print("\n          Memory requested: %d KB", int((*bytes + 1023) / 1024));
+  Print("\n          Memory requested: %d KB", int((size.bytes + 1023) / 1024));
   Print("\n          Memroy allocated: %d KB", int((uint64_t(n) * 64 + 1023) / 1024));
   Print("\n");
   return kStIdle;

@@ -79,3 +79,5 @@ void PrintPawnHashSize();
 
 // `phash <size>`: rebuilds the pawn table with a new size. Returns ST_IDLE.
 int CmdPhash(int argc, char** argv);
+// The line after its refusal of a size.
+constexpr char kPawnHashNotAltered[] = "\n       Pawn hash table size not altered.";

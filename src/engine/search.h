@@ -37,7 +37,8 @@ constexpr int OUTPUT_NORMAL = 4;
 constexpr int OUTPUT_FORCED = 5;
 
 // The moves a test-suite search compares its best move with, and whether the
-// current test position counts as solved (set by Think in test mode).
+// current test position counts as solved (set by Think in test mode from the
+// move it finally chooses).
 struct TestMoveEntry {
   Move move;
   uint8_t avoided;  // 0 expected move, 1 avoided move
@@ -53,6 +54,20 @@ struct TestMoveList {
     if (count >= kCapacity) return false;
     entry[count++] = TestMoveEntry{m, uint8_t(avoided ? 1 : 0)};
     return true;
+  }
+  // Does playing m solve the test: one of the expected moves, when there are
+  // any, and none of the avoided ones? An empty list is never solved.
+  bool SolvedBy(Move m) const {
+    if (count == 0) return false;
+    bool any_expected = false, expected = false;
+    for (int i = 0; i < count; ++i) {
+      if (entry[i].avoided && entry[i].move == m) return false;
+      if (!entry[i].avoided) {
+        any_expected = true;
+        expected = expected || entry[i].move == m;
+      }
+    }
+    return !any_expected || expected;
   }
 };
 extern TestMoveList test_move_list;

@@ -63,8 +63,18 @@ Score DisplayedScore(Score s, Color root_side) {
     case 1: return -s;                               // Black's view
     case 2: return root_side == WHITE ? s : -s;      // the engine's (side to move) view
     case 3: return root_side == WHITE ? -s : s;      // the player's view
-    default: return s;
+    default:
+      // Interfaces read every score from the engine's side, the side to
+      // move at the root.
+      if (xboard_mode) return root_side == WHITE ? s : -s;
+      return s;
   }
+}
+
+int InterfaceScore(Score shown, int plies_to_mate) {
+  if (plies_to_mate <= 0) return shown / 10;
+  const int moves = (plies_to_mate + 1) / 2;
+  return shown > 0 ? kInterfaceMate + moves : -(kInterfaceMate + moves);
 }
 
 const char* PVText(int n, int e, PvEntry* row) {
@@ -139,7 +149,12 @@ void Output(bool test, Color side, int depth, const SearchResult& r, int kind, i
 
   // Interface line.
   const char* prefix = kind == OUTPUT_FAIL_LOW ? "-- " : kind == OUTPUT_FAIL_HIGH ? "++ " : "";
-  XboardPrint("%s%d %d %d %d %s", prefix, depth, shown / 10, r.time, r.nodes, line);
+  // A mate line comes with its distance; a fail high or low in the mate band
+  // carries it in its score.
+  const int plies = kind == OUTPUT_MATE      ? plies_to_mate
+                    : IsMateScore(r.score)   ? MATE_SCORE - std::abs(r.score)
+                                             : 0;
+  XboardPrint("%s%d %d %d %d %s", prefix, depth, InterfaceScore(shown, plies), r.time, r.nodes, line);
 
   // Chess-server line.
   if ((kind == OUTPUT_NORMAL || kind == OUTPUT_MATE) && depth >= 9 && r.status != STATUS_BOOK) {

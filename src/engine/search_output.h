@@ -31,5 +31,14 @@ void SetPollInterval(int64_t nodes, uint32_t centiseconds);
 // whisper) in Xboard mode with a server connection; otherwise nothing.
 void Kibitz(const char* text);
 
-// The White-view score as the "pov-display" setting shows it.
+// The White-view score as the "pov-display" setting shows it; without the
+// setting, White's view at the console and the side to move's in Xboard mode.
 Score DisplayedScore(Score white_score, Color root_side);
+
+// Scores of the interface's thinking lines: centipawns, and for a mate in N
+// moves kInterfaceMate + N (negative when the side shown is mated).
+constexpr int kInterfaceMate = 100000;
+
+// The displayed score `shown` as the interface reads it; `plies_to_mate` is
+// the distance of a mate score in plies (0: not a mate).
+int InterfaceScore(Score shown, int plies_to_mate);

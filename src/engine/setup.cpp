@@ -91,8 +91,10 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
     return false;
   }
 
+  engine.position_refused = false;
   // A new game: fresh PGN header and move list.
   ResetGameHeader();
+  SetGameStart(WriteFen(g), g.fullmove);
   engine.game.clear();
   g.score = 0;
   if (g.side == BLACK) {
@@ -123,4 +125,8 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
   return true;
 }
 
-void SetInitialPosition() { SetPositionFromFen(kInitialFen); }
+void SetInitialPosition() {
+  // The game a new one replaces goes into the log.
+  WriteUnfinishedGame();
+  SetPositionFromFen(kInitialFen);
+}

@@ -13,7 +13,8 @@ constexpr const char* kInitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR
 // interface that sends every position of one game keeps what it learnt).
 bool SetPositionFromFen(const char* fen, bool clear_tables = true);
 
-// SetPositionFromFen of the initial position (start-up and `new`).
+// SetPositionFromFen of the initial position (start-up and `new`), after
+// the game it replaces went into the log (WriteUnfinishedGame).
 void SetInitialPosition();
 
 // The hint for the side to move of the current game entry: the predicted

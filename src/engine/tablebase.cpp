@@ -176,15 +176,21 @@ void TBStartup(const char* directories) {
     return;
   }
   Print("\nEndgame table base directory: \"%s\"\n", directories);
-  std::vector<std::string> dtm_dirs;
-  std::string syzygy_dirs;
+  std::vector<std::string> dtm_dirs, syzygy_dirs;
   for (const std::string& d : dirs) {
     if (dtm_kit::HoldsTables(d)) dtm_dirs.push_back(d);
-    if (syzygy_kit::HoldsTables(d)) syzygy_dirs += (syzygy_dirs.empty() ? "" : ":") + d;
+    if (syzygy_kit::HoldsTables(d)) syzygy_dirs.push_back(d);
   }
   const dtm_kit::InitResult dtm = dtm_kit::Initialise(dtm_dirs);
+  for (const dtm_kit::RejectedFile& bad : dtm.rejected) {
+    Print("\nERROR- The tablebase file \"%s\" %s.", bad.path.c_str(), bad.reason.c_str());
+    Print("\n       It will NOT be used.\n");
+  }
   engine.tb_dtm_men = dtm.max_men;
-  engine.tb_syzygy_men = syzygy_kit::Initialise(syzygy_dirs);
+  const syzygy_kit::InitResult syzygy = syzygy_kit::Initialise(syzygy_dirs);
+  for (const syzygy_kit::LeftOut& f : syzygy.left_out)
+    Print("%s tablebase file %s left out.\n", f.problem, f.path.c_str());
+  engine.tb_syzygy_men = syzygy.largest;
   engine.tb_max_men = std::max(engine.tb_dtm_men, engine.tb_syzygy_men);
   if (engine.tb_max_men == 0) {
     Print("\nNo endgame tablebases found.");
@@ -270,7 +276,14 @@ bool ProbeTB(Color side, int ply, Score* score, int* length) {
   const int ep = ep_sq < 0 ? dtm_kit::kNoSquare : KitSquare(ep_sq);
   // 5. The value.
   const int v = dtm_kit::Value(table, mover, dtm_kit::MakeIndex(table, mover, men, ep));
-  if (v == dtm_kit::kNoResult) return false;
+  if (v == dtm_kit::kNoResult) {
+    const std::string damaged = dtm_kit::TakeReadFailure();
+    if (!damaged.empty()) {
+      Print("\nERROR- Part of the tablebase file \"%s\" cannot be read.", damaged.c_str());
+      Print("\n       The positions it holds are searched instead.\n");
+    }
+    return false;
+  }
   // 6. Score and length.
   if (v > 0) {
     *length = 65534 - 2 * v;

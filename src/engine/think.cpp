@@ -375,6 +375,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     result.status = STATUS_FORCED;
     th.pv[0][0] = PvEntry{0, legal_moves[0]};
     Output(test, side, 1, result, OUTPUT_FORCED, 0);
+    if (test) test_solved = test_move_list.SolvedBy(legal_moves[0]);
     return;
   }
 
@@ -480,21 +481,20 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     if (mate) {
       result.score += side == WHITE ? -1 : 1;
       Output(test, side, n, result, OUTPUT_MATE, MATE_SCORE - (score < 0 ? -score : score));
-      if (test) test_solved = true;
       if (!analysis) {
         result.finished = 1;
         break;
       }
     }
 
-    // 6.6 Test suites: three expected moves in a row from iteration 5 on.
+    // 6.6 Test suites: three expected moves in a row from iteration 5 on
+    // end the search; the move it ends with is judged below.
     if (test && n >= 3) {
       const int flag = TestListFlag(best_move);
       if (flag == 0) {
         ++successes;
         if (successes >= 3 && n >= 5) {
           if (!mate) Output(test, side, n, result, OUTPUT_NORMAL, 0);
-          test_solved = true;
           break;
         }
       } else if (!failed_low) {
@@ -558,9 +558,8 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   result.depth = last_finished;
   if (result.status != STATUS_TABLEBASE) result.status = STATUS_SEARCHED;
   if (n >= max_iteration) result.finished = 1;
-  if (test && !test_solved && test_move_list.count > 0 && test_move_list.entry[0].avoided &&
-      best_move != test_move_list.entry[0].move)
-    test_solved = true;
+  // A test position is solved by the move played, however the search ended.
+  if (test) test_solved = test_move_list.SolvedBy(best_move);
   engine.searching = false;
   // A ponder hit after the last finished iteration: that iteration's reply.
   if (own_search()) engine.predicted_move = line_reply;

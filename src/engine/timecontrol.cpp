@@ -68,11 +68,16 @@ uint32_t MoveTimeLimit(uint32_t remaining, uint32_t increment, int moves_to_go) 
   return uint32_t(std::min<uint64_t>(remaining / kClockShareDivisor, room));
 }
 
-// Cuts t to the clock's limit, printing what was done; `conventional` picks
-// the wording of a control with periods.
+// Cuts t to the clock's limit, printing what was done: a limit below half the
+// clock is kept for the moves still to play; `conventional` picks the
+// wording of a control with periods for the half-clock cut.
 uint32_t LimitToClock(uint32_t t, uint32_t limit, bool conventional) {
   if (t <= limit) return t;
-  if (conventional) {
+  if (limit < EngineClock() / kClockShareDivisor) {
+    Print("\nTime/move greater than the moves still to play allow");
+    Print(" (%g)--- ", Seconds(t));
+    Print("scaling back time to %g seconds", Seconds(limit));
+  } else if (conventional) {
     Print("\nTime/move greater than 1/2 of all available time");
     Print(" (%g)--- ", Seconds(t));
     Print("scaling back time to %g seconds", Seconds(limit));
@@ -111,16 +116,33 @@ int EstimatedMovesLeft(int move_number) {
 
 MoveTime AllocateMoveTime(uint32_t remaining, uint32_t increment, int moves_to_go, int move_number) {
   // Spread the clock and the increments still to come over the moves they
-  // must serve, less each move's overhead.
+  // must serve, less each move's overhead. Within a period the spread counts
+  // kPeriodSpareMoves more moves than the period has, so that it ends with
+  // about that many shares left on the clock.
   const int moves = moves_to_go > 0 ? moves_to_go : EstimatedMovesLeft(move_number);
+  const int spread = moves_to_go > 0 ? moves_to_go + kPeriodSpareMoves : moves;
   const uint64_t coming = uint64_t(remaining) + uint64_t(increment) * uint64_t(moves - 1);
   const uint64_t overhead = uint64_t(kMoveOverhead) * uint64_t(moves);
-  uint64_t share = coming > overhead ? (coming - overhead) / uint64_t(moves) : 0;
-  if (moves_to_go > 0) share = share * kPeriodTargetPercent / 100;
+  const uint64_t even = coming > overhead ? (coming - overhead) / uint64_t(spread) : 0;
+  uint64_t share = even;
+  uint64_t limit = MoveTimeLimit(remaining, increment, moves_to_go);
+  if (moves_to_go > 0) {
+    share = even * kPeriodTargetPercent / 100;
+    // Beyond its even share a move may take only a part of what the later
+    // moves of the period (and the spare ones) have: a fail-low extension
+    // near the period's end must not leave them next to nothing.
+    const uint64_t later = remaining > even ? remaining - even : 0;
+    limit = std::min(limit, even + later * kPeriodBorrowPercent / 100);
+  }
   MoveTime result;
-  result.limit = MoveTimeLimit(remaining, increment, moves_to_go);
+  result.limit = uint32_t(std::min<uint64_t>(limit, 0xffffffffu));
   result.target = uint32_t(std::min<uint64_t>(share, 0xffffffffu));
   return result;
+}
+
+uint32_t FixedMoveTime(uint32_t fixed) {
+  const uint64_t margin = kFixedTimeMargin + uint64_t(fixed) * kFixedTimeMarginPercent / 100;
+  return uint64_t(fixed) > margin + kMinFixedTime ? uint32_t(fixed - margin) : kMinFixedTime;
 }
 
 void PrepareMoveTime() {
@@ -128,7 +150,7 @@ void PrepareMoveTime() {
     case SEARCH_FIXED_DEPTH:
       return;
     case SEARCH_FIXED_TIME:
-      engine.time_per_move = engine.fixed_time <= 50 ? 50 : engine.fixed_time;
+      engine.time_per_move = FixedMoveTime(engine.fixed_time);
       break;
     case SEARCH_CONVENTIONAL: {
       const uint32_t remaining = EngineClock();
@@ -172,7 +194,7 @@ void ExtendTimeForFailLow(int32_t diff, uint32_t base) {
   double scaled = double(base) * (1.0 + 4.0 * d / 3250.0);
   uint32_t t = scaled >= 4294967295.0 ? 4294967295u : uint32_t(scaled);
   if (ClockControl()) {
-    const uint32_t limit = MoveTimeLimit(EngineClock(), engine.increment, MovesToGo());
+    const uint32_t limit = AllocateMoveTime(EngineClock(), engine.increment, MovesToGo(), CurrentMoveNumber()).limit;
     SetClockTimePerMove(LimitToClock(t, limit, engine.search_type == SEARCH_CONVENTIONAL));
   } else {
     Print("\nERROR- Incorrect search type!!");

@@ -33,9 +33,27 @@ constexpr int kMinMovesLeft = 25;
 // stops after the iteration that passes half its time, so it uses about three
 // quarters of the target, and what it saves is lost at the period's end.
 constexpr uint32_t kPeriodTargetPercent = 133;
+// Within a control period the clock is spread over this many moves more
+// than the period has: the period ends with about as many shares left, a
+// margin for the interface's overhead and for the last moves' searches.
+constexpr int kPeriodSpareMoves = 3;
+// Within a control period a move may take beyond its even share at most
+// this percentage of what is left for the later moves.
+constexpr uint32_t kPeriodBorrowPercent = 20;
 // Under a clock, no new iteration starts once this share of the move's time
 // (in percent) is used: the next iteration would rarely finish in the rest.
 constexpr uint32_t kIterationStartPercent = 50;
+
+// A fixed time per move is the most the interface allows a move: the search
+// stops kFixedTimeMargin plus kFixedTimeMarginPercent of it earlier, for the
+// time the move takes to reach the interface and the interface's own
+// overhead. It never stops before kMinFixedTime.
+constexpr uint32_t kFixedTimeMargin = 5;
+constexpr uint32_t kFixedTimeMarginPercent = 2;
+constexpr uint32_t kMinFixedTime = 50;
+
+// The search's budget for a fixed time per move of `fixed` centiseconds.
+uint32_t FixedMoveTime(uint32_t fixed);
 
 // The time for one move under a clock.
 struct MoveTime {

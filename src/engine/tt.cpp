@@ -180,7 +180,7 @@ void PrintHashSyntax() {
 
 void PrintHashNotAltered(const char* reason) {
   Print("%s", reason);
-  Print("\n       Hash table size not altered.");
+  Print("%s", kHashNotAltered);
 }
 
 }  // namespace
@@ -190,25 +190,16 @@ int CmdHash(int argc, char** argv) {
     PrintHashSyntax();
     return 0;
   }
-  std::optional<uint64_t> bytes = ReadSizeText(argv[1]);
-  if (!bytes) {
-    PrintHashNotAltered("\nERROR- Value entered was not correct.");
+  const TableSize size = ReadTableSize(argv[1], kTTEntrySize, kTTMinExponent);
+  if (size.error) {
+    PrintHashNotAltered(size.error);
     return 0;
   }
-  if (*bytes < 1024) {
-    PrintHashNotAltered("\nERROR- Requested value is too small.");
-    return 0;
-  }
-  std::optional<int> exponent = SizeToExponent(*bytes, kTTEntrySize);
-  if (!exponent) {
-    PrintHashNotAltered("\nERROR- Unable to convert bytes into exponent.");
-    return 0;
-  }
-  int e = *exponent < kTTMinExponent ? kTTMinExponent : *exponent;
+  const int e = *size.exponent;
   ResizeTranspositionTable(e);
   uint32_t entries = uint32_t(1) << e;
   Print("\n  New hash table size: %d entries", int(entries));
-  Print("\n     Memory requested: %d KB", int((*bytes + 1023) / 1024));
+  Print("\n     Memory requested: %d KB", int((size.bytes + 1023) / 1024));
   Print("\n     Memroy allocated: %d KB", int((uint64_t(entries) * kTTEntrySize + 1023) / 1024));
   Print("\n");
   return 0;

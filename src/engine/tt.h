@@ -77,6 +77,8 @@ void StepBackSearchAge();
 
 // "hash <size>": rebuilds the main table; returns the main-loop state 0.
 int CmdHash(int argc, char** argv);
+// The line after its refusal of a size.
+constexpr char kHashNotAltered[] = "\n       Hash table size not altered.";
 
 // The main table's line of the start-up size report.
 void PrintMainHashSize();

@@ -26,15 +26,29 @@ struct MenLists {
   int square[kKinds][kMaxOfKind] = {};
 };
 
+// A table file left out: its path and what is wrong with it ("has a block
+// index that does not fit its size").
+struct RejectedFile {
+  std::string path;
+  std::string reason;
+};
+
 struct InitResult {
   int max_men = 0;     // largest number of men of the tables found, 0 = none
   size_t bytes = 0;    // memory taken for indices and decompression tables
+  std::vector<RejectedFile> rejected;
 };
+
+// Why the library must not read this table file, or "" when its header and
+// block index fit the file.
+std::string CheckTableFile(const std::string& path);
 
 // True when the directory holds tables this kit reads.
 bool HoldsTables(const std::string& directory);
 // Initialises the library on the directories (each must hold tables); a
-// second call replaces the first.
+// second call replaces the first. Every table file is checked first: a file
+// that fails CheckTableFile is left out (the library never opens it) and
+// listed in the result.
 InitResult Initialise(const std::vector<std::string>& directories);
 // (Re)creates the block cache of `bytes`; false when it cannot be allocated.
 bool SetCache(size_t bytes);
@@ -59,5 +73,9 @@ Index MakeIndex(int table, int side, const MenLists men[2], int ep);
 // 0 draw; 32767 - m when the side to move mates in m moves; m - 32766 when
 // it is mated in m moves (m = 0: it is mated now); kNoResult when unknown.
 int16_t Value(int table, int side, const Index& index);
+
+// The path of a table file the library failed to read at a probe (a
+// damaged block), once per file; "" when there is no new one.
+std::string TakeReadFailure();
 
 }  // namespace dtm_kit

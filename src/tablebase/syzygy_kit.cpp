@@ -1,7 +1,9 @@
 // Syzygy tables through the installed probing library. The library is
 // opened at run time with its symbols kept local: its start-up function has
 // the same name as the distance-to-mate library's (which is opened the same
-// way), and each calls its own through its symbol table.
+// way), and each calls its own through its symbol table. Every table file is
+// checked before the library sees it; when one is unsound the library is
+// given a directory of links to the sound ones instead.
 #include "syzygy_kit.h"
 
 #include <tbprobe.h>
@@ -12,6 +14,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "link_directory.h"
 
 namespace syzygy_kit {
 namespace {
@@ -32,6 +39,13 @@ struct Library {
 Library lib;
 bool loaded = false;
 int largest = 0;
+tablebase_links::LinkDirectory links;  // the links to the sound files, while in use
+
+// First bytes of the two kinds of table file.
+constexpr unsigned char kWdlMagic[4] = {0x71, 0xE8, 0x23, 0x5D};
+constexpr unsigned char kDtzMagic[4] = {0xD7, 0x66, 0x0C, 0xA5};
+// A table file is whole 64-byte blocks and a 16-byte checksum.
+constexpr uintmax_t kBlockBytes = 64, kChecksumBytes = 16;
 
 bool OpenLibrary() {
   if (lib.handle) return true;
@@ -67,19 +81,68 @@ RootMove Decode(unsigned result) {
   return m;
 }
 
+// Runs the library's start-up on `path` with its output discarded: it
+// writes its own messages to standard output, which carries protocol lines.
+bool QuietInit(const char* path) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int null = open("/dev/null", O_WRONLY);
+  int saved[2] = {-1, -1};
+  for (int fd : {1, 2}) {
+    saved[fd - 1] = dup(fd);
+    if (saved[fd - 1] >= 0 && null >= 0) dup2(null, fd);
+  }
+  const bool ok = lib.init(path);
+  for (int fd : {1, 2}) {
+    if (saved[fd - 1] >= 0 && null >= 0) dup2(saved[fd - 1], fd);
+    if (saved[fd - 1] >= 0) close(saved[fd - 1]);
+  }
+  if (null >= 0) close(null);
+  return ok;
+}
+
 // Start-up on an empty path releases the tables (the library's own release
 // function also frees arrays that a later start-up still uses). While it
 // unmaps the files the library reports errors that did not happen (the files
-// are unmapped); its standard-error output is discarded for that call.
-void ReleaseTables() {
-  std::fflush(stderr);
-  const int saved = dup(2);
-  const int null = open("/dev/null", O_WRONLY);
-  if (saved >= 0 && null >= 0) dup2(null, 2);
-  lib.init("");
-  if (saved >= 0 && null >= 0) dup2(saved, 2);
-  if (null >= 0) close(null);
-  if (saved >= 0) close(saved);
+// are unmapped), hence the quiet start-up.
+void ReleaseTables() { QuietInit(""); }
+
+// Why the library must not see the table file, or null.
+const char* FileProblem(const std::filesystem::path& file) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size % kBlockBytes != kChecksumBytes) return "Incomplete";
+  unsigned char head[4] = {};
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  const bool read = in && std::fread(head, 1, sizeof head, in) == sizeof head;
+  if (in) std::fclose(in);
+  const bool wdl = file.extension() == ".rtbw";
+  return read && std::memcmp(head, wdl ? kWdlMagic : kDtzMagic, sizeof head) == 0 ? nullptr : "Corrupt";
+}
+
+// The path the library is given: the directories themselves (joined by
+// colons) when all their table files are sound, else a new directory of
+// links to the sound ones (a name found twice: the first sound file, as the
+// library would take the first). The unsound files are added to `left_out`.
+std::string PathOfSoundTables(const std::vector<std::string>& directories, std::vector<LeftOut>& left_out) {
+  std::map<std::string, std::string> sound;
+  std::string joined;
+  for (const std::string& d : directories) {
+    joined += (joined.empty() ? "" : ":") + d;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(d, error)) {
+      const std::string name = entry.path().filename().string();
+      if (!IsTableFile(name)) continue;
+      if (const char* problem = FileProblem(entry.path()))
+        left_out.push_back({entry.path().string(), problem});
+      else
+        sound.emplace(name, entry.path().string());
+    }
+  }
+  if (left_out.empty()) return joined;
+  std::vector<std::pair<std::string, std::string>> name_and_target(sound.begin(), sound.end());
+  if (!links.Make("torvo-syzygy", name_and_target)) return joined;  // the library's own checks must do
+  return links.Path();
 }
 
 }  // namespace
@@ -97,18 +160,25 @@ bool HoldsTables(const std::string& directory) {
   return found;
 }
 
-int Initialise(const std::string& directories) {
+InitResult Initialise(const std::vector<std::string>& directories) {
   Shutdown();
-  if (directories.empty() || !OpenLibrary()) return 0;
-  if (!lib.init(directories.c_str())) return 0;
+  InitResult result;
+  if (directories.empty()) return result;
+  const std::string path = PathOfSoundTables(directories, result.left_out);
+  if (!OpenLibrary() || !QuietInit(path.c_str())) {
+    links.Remove();
+    return result;
+  }
   loaded = true;
   largest = int(*lib.largest);
   if (largest == 0) Shutdown();
-  return largest;
+  result.largest = largest;
+  return result;
 }
 
 void Shutdown() {
   if (loaded) ReleaseTables();
+  links.Remove();
   loaded = false;
   largest = 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace syzygy_kit {
 
@@ -38,9 +39,22 @@ constexpr int kMaxRootMoves = 192;
 
 // True when the directory holds Syzygy table files.
 bool HoldsTables(const std::string& directory);
-// Loads the tables of a colon-separated directory list; returns the largest
-// number of men covered (0 = none, also when the library is not installed).
-int Initialise(const std::string& directories);
+
+// A table file kept from the library: `problem` is "Incomplete" (its size
+// is no table's: cut short or grown) or "Corrupt" (it does not begin as a
+// table of its kind does).
+struct LeftOut {
+  std::string path;
+  const char* problem;
+};
+struct InitResult {
+  int largest = 0;  // the largest number of men covered, 0 = none
+  std::vector<LeftOut> left_out;
+};
+// Loads the tables of the directories (each must hold tables), every file
+// checked first; the library sees only the sound ones (largest 0 also when
+// the library is not installed). A second call replaces the first.
+InitResult Initialise(const std::vector<std::string>& directories);
 void Shutdown();
 
 // Win/draw/loss of the position (the fifty-move counter is taken as 0), or

@@ -1,7 +1,8 @@
 // Fuzz target: an EPD test file (or a script of the test runner's other
 // format). Every record whose FEN the runner accepts must be a sound
-// position, and every expected or avoided move word the move reader takes
-// must be a legal move of it that makes to a consistent board.
+// position, every expected or avoided move word the move reader takes must
+// be a legal move of it that makes to a consistent board, and the positions
+// a run would search are numbered in order with their moves.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -14,12 +15,6 @@
 #include "fuzz_support.h"
 
 namespace {
-
-// The runner's messages about rejected records and moves go nowhere.
-std::FILE* Sink() {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
-  return sink;
-}
 
 // The move words of an operand as the runner reads them: a mate mark is read
 // as a check mark.
@@ -50,15 +45,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!in) return 0;  // an empty buffer
   const std::vector<EpdTestRecord> records = LoadEpdTests(in);
   std::fclose(in);
-  int n = 0;
   for (const EpdTestRecord& r : records) {
-    ++n;
     if (r.id && r.id->find('"') != std::string::npos) fuzz::Fail("a record id keeps its quotes", *r.id);
     GamePosition g{};
-    if (!LoadTestRecordFen(r, n, Sink(), g)) continue;
+    if (!ReadTestPosition(r, g)) continue;
     fuzz::CheckPositionRecord(g);
     if (r.expected) CheckMoveWords(g, *r.expected, r.fen);
     if (r.avoided) CheckMoveWords(g, *r.avoided, r.fen);
+  }
+  // The positions a run would search: numbered in file order, each with a
+  // list of legal moves; every other line has its message.
+  int number = 0;
+  for (const TestEntry& e : PrepareTestEntries(records, true)) {
+    if (e.number == 0) {
+      if (e.skipped.empty()) fuzz::Fail("a line is skipped without a message", e.record->fen);
+      continue;
+    }
+    if (e.number != ++number) fuzz::Fail("test positions are not numbered in file order", e.record->fen);
+    if (e.moves.count == 0) fuzz::Fail("a test position has no move to judge", e.record->fen);
+    for (int i = 0; i < e.moves.count; ++i)
+      if (!IsLegalMoveIn(e.position, e.moves.entry[i].move)) fuzz::Fail("an illegal test move", e.record->fen);
   }
   return 0;
 }
