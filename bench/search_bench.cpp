@@ -158,11 +158,15 @@ int main(int argc, char** argv) {
   }
   const int64_t total_nodes = totals.nodes;
   const double total_seconds = totals.seconds;
+  const double total_processor_seconds = totals.processor_seconds;
   std::printf("\npositions: %d\n", count);
   if (!timed) std::printf("depth: %d\n", amount);
   std::printf("total nodes: %lld\n", static_cast<long long>(total_nodes));
   std::printf("seconds: %.2f\n", total_seconds);
   std::printf("nodes per second: %.0f\n", total_seconds > 0 ? total_nodes / total_seconds : 0.0);
+  std::printf("processor seconds: %.2f\n", total_processor_seconds);
+  std::printf("nodes per processor second: %.0f\n",
+              total_processor_seconds > 0 ? total_nodes / total_processor_seconds : 0.0);
   if (timed)
     std::printf("largest overshoot: %d cs (position %d, time per move %d cs)\n", worst_overshoot, worst_index,
                 int(engine.time_per_move));

@@ -276,8 +276,11 @@ TEST(Chess960Castling, MakeAndUnmake) {
     EXPECT_TRUE(IsPseudoLegal(p, 0, m));
     const Position before = p;
     HashKey key = g.key, pawn_key = ComputePawnKey(p.board);
+    // The search's way: a guess before the make, completed after it.
+    const HashKey guess = side == WHITE ? GuessKeyAfterT<WHITE>(p, 0, key, m) : GuessKeyAfterT<BLACK>(p, 0, key, m);
     Make(p, 0, m);
     ASSERT_TRUE(PositionIsConsistent(p));
+    EXPECT_EQ(KeyFromGuess(p, 0, guess), PositionKey(p, 1)) << c.fen << ": key from the guess";
     UpdateKeysForMove(p, 0, m, key, pawn_key);
     EXPECT_EQ(key, PositionKey(p, 1)) << c.fen;
     GamePosition next;

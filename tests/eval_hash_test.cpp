@@ -1,9 +1,11 @@
-// The pawn and evaluation hash tables: bucket rule (the first entry is never
-// replaced once filled), the flags byte as part of an evaluation entry's
-// identity, clearing and resizing, the `phash` command and the size lines.
+// The pawn and evaluation hash tables: bucket rules (the pawn table's first
+// entry is never replaced once filled; an evaluation bucket keeps the four
+// latest stores), the flags byte as part of an evaluation entry's identity,
+// clearing and resizing, the `phash` command and the size lines.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "eval_support.h"
@@ -73,10 +75,11 @@ TEST(PawnHashTable, ClearAndResize) {
   EXPECT_EQ(t.EntryCount(), 1024u);
 }
 
-TEST(EvalHashTable, BucketRuleAndFlagsIdentity) {
+TEST(EvalHashTable, BucketKeepsTheFourLatestStoresAndFlagsIdentity) {
   EvalHashTable t(16);
   EXPECT_EQ(t.EntryCount(), 65536u);
-  const HashKey a = kSameBucket(9, 1), b = kSameBucket(9, 2), c = kSameBucket(9, 3);
+  // Low words 8 to 11 address one bucket: a cache line of four entries.
+  const HashKey a = kSameBucket(9, 1), b = kSameBucket(8, 2), c = kSameBucket(11, 3), d = kSameBucket(10, 4);
   Score s = 0;
   EXPECT_FALSE(t.Probe(a, 0, &s));
   t.Store(a, 0x10, 111);
@@ -85,28 +88,35 @@ TEST(EvalHashTable, BucketRuleAndFlagsIdentity) {
   EXPECT_EQ(s, 111);
   t.Store(b, 0, 222);
   t.Store(c, 0, 333);
-  ASSERT_TRUE(t.Probe(a, 0x10, &s));
-  EXPECT_EQ(s, 111);
-  EXPECT_FALSE(t.Probe(b, 0, &s));
-  ASSERT_TRUE(t.Probe(c, 0, &s));
-  EXPECT_EQ(s, 333);
-  // The same key with another flags byte takes the second entry.
+  // The same key with another flags byte is an entry of its own.
   t.Store(a, 0x01, 444);
-  ASSERT_TRUE(t.Probe(a, 0x01, &s));
-  EXPECT_EQ(s, 444);
-  ASSERT_TRUE(t.Probe(a, 0x10, &s));
-  EXPECT_EQ(s, 111);
+  for (const auto& [key, flags, score] : {std::tuple{a, 0x10u, 111}, {b, 0u, 222}, {c, 0u, 333}, {a, 0x01u, 444}}) {
+    ASSERT_TRUE(t.Probe(key, flags, &s)) << score;
+    EXPECT_EQ(s, score);
+  }
+  EXPECT_EQ(t.Bucket(a), t.entries + 8);
+  EXPECT_EQ(t.entries[8].score, 444) << "the latest store comes first";
+  // A fifth store drops the oldest.
+  t.Store(d, 0, 555);
+  EXPECT_FALSE(t.Probe(a, 0x10, &s));
+  for (const auto& [key, flags, score] : {std::tuple{b, 0u, 222}, {c, 0u, 333}, {a, 0x01u, 444}, {d, 0u, 555}}) {
+    ASSERT_TRUE(t.Probe(key, flags, &s)) << score;
+    EXPECT_EQ(s, score);
+  }
+  EXPECT_FALSE(t.Probe(kSameBucket(12, 4), 0, &s)) << "the next bucket";
 }
 
-TEST(EvalHashTable, ClearEntryForgetAndClear) {
+TEST(EvalHashTable, ForgetAndClear) {
   EvalHashTable t(16);
   const HashKey a = kSameBucket(65535, 1), b = kSameBucket(65535, 2);
   Score s = 0;
   t.Store(a, 0, 1);
   t.Store(b, 0, 2);
-  EXPECT_EQ(t.entries[65536].key, b) << "the last bucket's second entry is a spare one";
-  t.ClearEntry(a);  // empties the first entry of the bucket
+  t.Store(a, 5, 3);
+  EXPECT_EQ(t.Bucket(a), t.entries + 65532) << "the last bucket lies inside the table";
+  t.Forget(a);  // every entry of the key, whatever its flags
   EXPECT_FALSE(t.Probe(a, 0, &s));
+  EXPECT_FALSE(t.Probe(a, 5, &s));
   EXPECT_TRUE(t.Probe(b, 0, &s));
   t.Forget(b);
   EXPECT_FALSE(t.Probe(b, 0, &s));

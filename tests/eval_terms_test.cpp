@@ -293,6 +293,26 @@ TEST_F(EvalTerms, PawnRecordMasks) {
   }
 }
 
+// The record's passer set holds each passed pawn itself: on a file with a
+// passed pawn, a pawn behind its own is not passed.
+TEST_F(EvalTerms, PawnRecordPasserSquares) {
+  const struct {
+    const char* what;
+    const char* fen;
+    Bitboard passers;
+  } cases[] = {
+      {"no pawns", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 0},
+      {"doubled a-pawns: the front one", "4k3/8/8/P7/P7/8/8/4K3 w - - 0 1", SquareBB(A5)},
+      {"e5 passed, d4 and c6 hold each other", "4k3/8/2p5/4P3/3P4/8/8/4K3 w - - 0 1", SquareBB(E5)},
+      {"one passer each", "4k3/p7/8/8/8/8/7P/4K3 w - - 0 1", SquareBB(A7) | SquareBB(H2)},
+      {"black doubled h-pawns: the lower one", "4k3/7p/7p/8/8/8/8/4K3 b - - 0 1", SquareBB(H6)},
+  };
+  for (const auto& c : cases) {
+    Load(c.fen);
+    EXPECT_EQ(ComputePawnRecord(engine.pos).passers, c.passers) << c.what;
+  }
+}
+
 TEST_F(EvalTerms, PawnRecordBoardWideBytes) {
   struct Case {
     const char* what;

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/movegen.h"
 #include "engine/ordering.h"
+#include "engine/see.h"
 #include "search_fixture.h"
 
 namespace searchtest {
@@ -154,6 +156,58 @@ Move Find(Color side, const char* text) {
   Move m = 0;
   EXPECT_TRUE(ParseMove(engine.Current(), side, text, &m)) << text;
   return m;
+}
+
+// SeeOrder hands out the moves in the order of the stable sort by SEE, both
+// when the first move is settled by its exchange alone (a hanging queen, a
+// lone capture among quiet moves) and when the whole range must be scored
+// (the best bound is a defended piece; equal scores keep the generated order).
+TEST_F(Ordering, SeeOrderEqualsTheStableSortBySee) {
+  const char* const fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+      "4k3/8/2q5/8/4N3/8/8/4K3 w - - 0 1",                 // Nxc6 wins the queen outright
+      "4k3/1p6/2r5/8/4N3/8/3p4/4K3 w - - 0 1",             // Nxc6 is met by bxc6, Kxd2 is clean
+      "4k3/8/8/2p1p3/3P4/8/8/4K3 w - - 0 1",               // dxc5 and dxe5: equal, in generated order
+      "4k3/8/8/8/8/8/4q3/4K3 w - - 0 1",                   // evasions
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+  };
+  // The ranges: each position's captures and all its moves, and given lists.
+  struct Range {
+    const char* fen;
+    std::vector<const char*> moves;  // empty: generated
+  };
+  std::vector<Range> ranges;
+  for (const char* fen : fens) ranges.push_back({fen, {}});
+  // dxe5 (e5 held by d6) scores 0 like the earlier king move: the king
+  // move stays first although the capture's bound is higher.
+  ranges.push_back({"4k3/8/3p4/4p3/3P4/8/8/4K3 w - - 0 1", {"Kd1", "dxe5"}});
+  for (const Range& r : ranges) {
+    SCOPED_TRACE(r.fen);
+    Load(r.fen);
+    const Color side = Side();
+    for (bool captures_only : {true, false}) {
+      std::vector<Move> moves(kMaxMoves);
+      if (!r.moves.empty()) {
+        moves.clear();
+        for (const char* text : r.moves) moves.push_back(Find(side, text));
+      } else {
+        moves.resize(captures_only ? GenerateCaptures(engine.pos, side, 0, moves.data())
+                                   : GenerateAll(engine.pos, side, 0, moves.data()));
+      }
+      std::vector<std::pair<Score, Move>> expected;
+      for (Move m : moves) expected.push_back({See(engine.pos, side, m), m});
+      std::stable_sort(expected.begin(), expected.end(), [](auto& a, auto& b) { return a.first > b.first; });
+      const int first = 300, last = first + int(moves.size());
+      std::copy(moves.begin(), moves.end(), main_thread.move_stack + first);
+      SeeOrder order;
+      order.Start(engine.pos, side, first, last);
+      for (int i = first; i < last; ++i) {
+        EXPECT_EQ(order.Take(i), expected[i - first].first) << "place " << i - first;
+        EXPECT_EQ(main_thread.move_stack[i], expected[i - first].second) << "place " << i - first;
+      }
+    }
+  }
 }
 
 TEST_F(Ordering, PickerOffersEveryMoveOnceWhateverTheKillers) {

@@ -4,6 +4,7 @@
 #include "bench.h"
 
 #include <chrono>
+#include <ctime>
 
 #include "../base/settings.h"
 #include "attacks.h"
@@ -21,6 +22,8 @@ double Now() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+double ProcessorSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
 }  // namespace
 
@@ -106,8 +109,10 @@ BenchTotals RunBench(const std::vector<std::string>& positions, SearchReport& re
     }
     SearchResult r;
     const double t0 = Now();
+    const double c0 = ProcessorSeconds();
     Think(r, engine.Current(), false, false, report);
     const double seconds = Now() - t0;
+    totals.processor_seconds += ProcessorSeconds() - c0;
     totals.nodes += r.nodes;
     totals.seconds += seconds;
     each(i, r, seconds);

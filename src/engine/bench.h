@@ -30,6 +30,9 @@ bool SetUpBenchPosition(const std::string& fen);
 struct BenchTotals {
   int64_t nodes = 0;
   double seconds = 0;
+  // Processor time of the whole process (all search threads): the time a
+  // search waits for a core on a loaded machine is not in it.
+  double processor_seconds = 0;
   int bad_position = -1;  // index of a FEN that could not be read, else -1
 };
 

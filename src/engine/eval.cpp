@@ -384,14 +384,15 @@ template <bool Trace> Score EvaluateImpl(Color side, int ply, EvalTrace* tr) {
   EvalScratch& es = th.eval_scratch;
   if constexpr (Trace) *tr = EvalTrace{};
 
-  p.endgame = (p.forced_endgame || IsEndgamePhase(p)) ? 1 : 0;
-  if constexpr (Trace) tr->endgame = p.endgame;
   const uint32_t flags = EvalFlags(p, side, ply);
   const HashKey key = th.key;
   if constexpr (!Trace) {
     Score stored;
     if (th.eval_hash->Probe(key, flags, &stored)) return stored;
   }
+  // The phase, read by the terms only (so after the probe).
+  p.endgame = (p.forced_endgame || IsEndgamePhase(p)) ? 1 : 0;
+  if constexpr (Trace) tr->endgame = p.endgame;
 
   PrepareScratch(p);
 
@@ -581,7 +582,7 @@ void EstimateCpuSpeed() {
   uint64_t n = 0;
   uint32_t elapsed = 0;
   while ((elapsed = NowCentiseconds() - start) <= uint32_t(speed_test_centiseconds)) {
-    main_thread.eval_hash->ClearEntry(main_thread.key);
+    main_thread.eval_hash->Forget(main_thread.key);
     Evaluate(side, 0);
     ++n;
   }

@@ -134,16 +134,6 @@ template <Color C> inline Bitboard PawnDefenders(Bitboard own, int s) {
 template <Color C> inline Bitboard EnemyPawnAttackers(Bitboard enemy, int s) {
   return pawn_captures[C][s] & enemy;
 }
-// The colour's passed pawns (the record gives their files).
-template <Color C> inline Bitboard PassedPawns(const Position& p, uint8_t passed_files) {
-  Bitboard own = p.piece_bb[PAWN][C], enemy = p.piece_bb[PAWN][Opponent(C)], result = 0;
-  Bitboard b = own;
-  while (b) {
-    int s = PopLowest(b);
-    if (((passed_files >> FileOf(s)) & 1) && IsPassedPawn<C>(own, enemy, s)) result |= SquareBB(s);
-  }
-  return result;
-}
 // Squares that are safe for the colour's king in pawn endings: not attacked by
 // enemy pawns, not next to the enemy king (from the scratch king zones) and not
 // holding one of its own pawns.

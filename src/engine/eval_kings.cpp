@@ -263,7 +263,7 @@ template <Color C> int PassedPawnKings(const Position& p) {
   const int k = p.king_sq[C], ek = p.king_sq[O];
   const float scale = ScaleTable3[es.material_index[O]];
   int v = 0;
-  Bitboard passers = PassedPawns<C>(p, es.pawns.side[C].passed);
+  Bitboard passers = es.pawns.passers & p.piece_bb[PAWN][C];
   while (passers) {
     const int s = PopLowest(passers);
     const int rank = RelRank<C>(s);

@@ -101,6 +101,7 @@ template <Color C> void ScorePawnsOf(const Position& p, PawnRecord& r, PawnSums*
     const bool passed = IsPassedPawn<C>(own, enemy, s);
     if (passed) {
       m.passed |= fbit;
+      r.passers |= SquareBB(s);
       int v = kPassedValue[rank];
       if (PawnDefenders<C>(own, s)) v += kPassedValue[rank] / 4;
       Bitboard beside = kPawnMasks.beside[s] & own;
@@ -262,15 +263,15 @@ template <Color C> Score PassedPawnTerm(Position& p, Color) {
   constexpr Color O = Opponent(C);
   const EvalScratch& es = ThisThread().eval_scratch;
   int v = 0;
-  Bitboard passers = PassedPawns<C>(p, es.pawns.side[C].passed);
+  Bitboard passers = es.pawns.passers & p.piece_bb[PAWN][C];
   while (passers) {
     const int s = PopLowest(passers);
     const int ahead = Forward<C>(s);
     const uint32_t code = p.board[ahead];
     if (code == EMPTY) {
-      MoveMan(p, C, s, ahead);
+      MoveManT<C>(p, PAWN, s, ahead);
       if (SeeSquare(p, O, ahead) < 0) v += 55;
-      MoveMan(p, C, ahead, s);
+      MoveManT<C>(p, PAWN, ahead, s);
     } else if (CodeColor(code) == O) {
       if (SeeSquare(p, C, ahead) > 0)
         v += 55;
@@ -286,7 +287,7 @@ template <Color C> Score PassedPawnTerm(Position& p, Color) {
         if (p.piece_bb[BISHOP][O] & colour) v -= 45;
       }
       if (p.count[ROOK][WHITE] + p.count[ROOK][BLACK]) {
-        const Bitboard behind = RayAttacks(p, kBackwardDir<C>, s);
+        const Bitboard behind = DirectRayAttacks(p, kBackwardDir<C>, s);
         const float base = float(420 - 60 * (8 - rank));
         if (behind & p.piece_bb[ROOK][C])
           v += int((ScaleTable2[es.material_index[O]] - 1.0f) * base);
@@ -508,7 +509,7 @@ template <Color C> bool OnlyRunnerSide(const Position& p) {
 
 template <Color C> Score RunnerSideTerm(Position& p, Color side, int ply) {
   Score v = DistantPassersTerm<C>(p, side, ply);
-  Bitboard passers = PassedPawns<C>(p, ThisThread().eval_scratch.pawns.side[C].passed);
+  Bitboard passers = ThisThread().eval_scratch.pawns.passers & p.piece_bb[PAWN][C];
   while (passers) v += SinglePasserTerm<C>(p, side, PopLowest(passers));
   return v;
 }

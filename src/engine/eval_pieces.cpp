@@ -200,7 +200,7 @@ template <Color C> Score RookTerm(const Position& p) {
         v -= 450;
     } else if ((open >> FileOf(s)) & 1) {
       v += int(factor * 25.0f);
-      if (p.count[ROOK][C] >= 2 && (RayAttacks(p, kForwardDir<C>, s) & rooks)) v += int(factor * 80.0f);
+      if (p.count[ROOK][C] >= 2 && (DirectRayAttacks(p, kForwardDir<C>, s) & rooks)) v += int(factor * 80.0f);
     }
 
     if (RelRank<C>(s) == 7 && seventh_target) {

@@ -35,9 +35,9 @@ EvalHashTable::EvalHashTable(int exponent) {
 EvalHashTable::~EvalHashTable() { FreeTable(entries); }
 
 void EvalHashTable::Forget(HashKey key) {
-  EvalHashEntry* b = entries + (uint32_t(key) & mask);
-  if (b[0].key == key) b[0] = EvalHashEntry{};
-  if (b[1].key == key) b[1] = EvalHashEntry{};
+  EvalHashEntry* b = Bucket(key);
+  for (uint32_t i = 0; i < kEvalBucketEntries; ++i)
+    if (b[i].key == key) b[i] = EvalHashEntry{};
 }
 
 void EvalHashTable::Clear() {

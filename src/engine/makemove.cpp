@@ -17,6 +17,13 @@ void Unmake(Position& p, int ply, Move m) {
     UnmakeT<BLACK>(p, ply, m);
 }
 
+template <Color C> void MakeMove(Position& p, int ply, Move m) { MakeT<C>(p, ply, m); }
+template <Color C> void UnmakeMove(Position& p, int ply, Move m) { UnmakeT<C>(p, ply, m); }
+template void MakeMove<WHITE>(Position&, int, Move);
+template void MakeMove<BLACK>(Position&, int, Move);
+template void UnmakeMove<WHITE>(Position&, int, Move);
+template void UnmakeMove<BLACK>(Position&, int, Move);
+
 void MakeNull(Position& p, int ply) {
   p.castle_rights[ply + 1] = p.castle_rights[ply];
   p.fifty[ply + 1] = uint8_t(p.fifty[ply] + 1);

@@ -27,6 +27,12 @@ inline void MoveMan(Position& p, Color c, int from, int to);
 
 void Make(Position& p, int ply, Move m);
 void Unmake(Position& p, int ply, Move m);
+// MakeT and UnmakeT compiled once per colour (makemove.cpp). The search and
+// quiescence loops call these instead of inlining the two large switches at
+// each of their make and unmake sites: inlined, the copies made the two node
+// functions several times larger than the first-level instruction cache.
+template <Color C> void MakeMove(Position& p, int ply, Move m);
+template <Color C> void UnmakeMove(Position& p, int ply, Move m);
 // Passing the move: only the per-ply copy step of Make.
 void MakeNull(Position& p, int ply);
 

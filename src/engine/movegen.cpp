@@ -458,7 +458,7 @@ EvasionResult GenerateEvasions(Position& p, int ply, Move* list) {
   using S = Side<C>;
   constexpr Color O = S::O;
   const int ksq = p.king_sq[C];
-  const Bitboard checkers = Attackers(p, O, ksq);
+  const Bitboard checkers = AttackersOfBoth(p, ksq) & p.men_bb[O];
   if (!checkers) {
     // Not in check: no evasion to compute, so hand back every legal move
     // rather than an empty list that would read as mate.

@@ -47,6 +47,68 @@ int OrderBySEE(Color side, int first, int last) {
   return last - first;
 }
 
+void SeeOrder::Start(const Position& p, Color side, int first, int last) {
+  SearchThread& th = ThisThread();
+  p_ = &p;
+  moves_ = th.move_stack;
+  scores_ = th.move_order;
+  side_ = side;
+  first_ = first;
+  last_ = last;
+  sorted_ = false;
+  top_ = first;
+  next_ = -1;
+  top_bound_ = next_bound_ = 0;
+  top_exact_ = false;
+  if (last - first < 2) return;
+  for (int k = first; k < last; ++k) {
+    bool exact;
+    const Score bound = SeeUpperBound(p, moves_[k], &exact);
+    if (k == first || bound > top_bound_) {
+      if (k != first) {
+        next_ = top_;
+        next_bound_ = top_bound_;
+      }
+      top_ = k;
+      top_bound_ = bound;
+      top_exact_ = exact;
+    } else if (next_ < 0 || bound > next_bound_) {
+      next_ = k;
+      next_bound_ = bound;
+    }
+  }
+}
+
+void SeeOrder::ScoreAndSort(int i, int known) {
+  for (int k = i; k < last_; ++k)
+    if (k != known) scores_[k] = See(*p_, side_, moves_[k]);
+  StableSortByScore(i, last_);
+  sorted_ = true;
+}
+
+Score SeeOrder::TakeUnsorted(int i) {
+  Move* m = moves_;
+  int32_t* v = scores_;
+  if (i > first_ || last_ - first_ < 2) {
+    ScoreAndSort(i, -1);
+    return v[i];
+  }
+  const int top = top_;
+  const Score score = top_exact_ ? 0 : See(*p_, side_, m[top]);
+  v[top] = score;
+  if (score < next_bound_ || (score == next_bound_ && next_ < top)) {
+    ScoreAndSort(first_, top);
+    return v[first_];
+  }
+  // First: the moves before it move up one place and keep their order.
+  runner_up_ = m[next_];
+  const Move move = m[top];
+  for (int k = top; k > first_; --k) m[k] = m[k - 1];
+  m[first_] = move;
+  v[first_] = score;
+  return score;
+}
+
 void OrderByHistory(Color side, int first, int last) {
   if (last - first < 2) return;
   SearchThread& th = ThisThread();

@@ -8,6 +8,8 @@
 #include "move.h"
 #include "types.h"
 
+struct Position;
+
 // Stable sort of move_stack[first, last) with move_order alongside, highest
 // score first: a backward pass that carries the maximum to the front, then
 // an insertion sort that moves an element only past strictly smaller scores.
@@ -17,6 +19,46 @@ void StableSortByScore(int first, int last);
 // `first`) of the first move with a negative score, or the range's length.
 // A range of fewer than two moves is not scored and counts as non-negative.
 int OrderBySEE(Color side, int first, int last);
+
+// The order StableSortByScore gives a range scored by SEE, with the first
+// move often found before the others are scored: a quiescence node that
+// cuts off on its first move then runs one exchange instead of one per
+// move. The move with the highest SEE upper bound (SeeUpperBound; the
+// earliest among equals) comes first when its exchange score beats every
+// other bound (or equals the next one, held by a later move); otherwise,
+// and for the second move on, the whole range is scored and sorted.
+class SeeOrder {
+ public:
+  void Start(const Position& p, Color side, int first, int last);
+  // The SEE score of move_stack[i], the range's next move in that order,
+  // also left in move_order[i]; i runs from `first` up, one at a time.
+  Score Take(int i) { return sorted_ ? scores_[i] : TakeUnsorted(i); }
+  // A guess at the move Take(i) will place, without running an exchange
+  // (0 past the range): before the first Take, the move with the highest
+  // bound.
+  Move Guess(int i) const {
+    return i >= last_ ? 0 : sorted_ ? moves_[i] : i == first_ ? moves_[top_] : runner_up_;
+  }
+
+ private:
+  Score TakeUnsorted(int i);
+  // Scores [i, last) (the score of a move already known is kept in place)
+  // and sorts it.
+  void ScoreAndSort(int i, int known);
+
+  const Position* p_ = nullptr;
+  Move* moves_ = nullptr;     // the thread's move stack
+  int32_t* scores_ = nullptr; // and its ordering scores
+  Color side_ = WHITE;
+  int first_ = 0, last_ = 0;
+  bool sorted_ = false;  // [first, last) holds the final order
+  // Of the bounds: the highest (the earliest among equals) and the highest
+  // of the others, found by Start.
+  int top_ = 0, next_ = -1;
+  Score top_bound_ = 0, next_bound_ = 0;
+  bool top_exact_ = false;
+  Move runner_up_ = 0;  // after the first Take: the move of next_
+};
 
 // Scores the range by the history counters of `side` and sorts it (ranges of
 // two or more moves).

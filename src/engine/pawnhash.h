@@ -32,10 +32,12 @@ struct PawnRecord {
   uint8_t outside;          // outside-passer flag (display only)
   uint8_t majority;         // wing majority bits
   uint8_t open_files;       // files without any pawn
+  uint8_t unused[4];        // zero; keeps the record free of padding bytes
+  Bitboard passers;         // the passed pawns of both colours
 };
 
 // A cleared record: everything zero except the open files.
-constexpr PawnRecord kEmptyPawnRecord = {0, 0, 0, {}, 0, 0, 0, 0xFF};
+constexpr PawnRecord kEmptyPawnRecord = {0, 0, 0, {}, 0, 0, 0, 0xFF, {}, 0};
 
 struct PawnHashEntry {
   HashKey key;  // 0 = empty
@@ -53,6 +55,8 @@ struct PawnHashTable {
   PawnHashTable(const PawnHashTable&) = delete;
   PawnHashTable& operator=(const PawnHashTable&) = delete;
 
+  // The key's bucket: two entries, two cache lines.
+  const PawnHashEntry* Bucket(HashKey k) const { return entries + (uint32_t(k) & mask); }
   // The record stored for pawn key k (first entry of the bucket, then the
   // second), or nullptr.
   const PawnRecord* Probe(HashKey k) const;

@@ -106,6 +106,16 @@ inline HashKey EpKey(int ep) {
   return k;
 }
 
+// The key change of a man of colour C and type t stepping from `from` to
+// `to`: the same value as zobrist_move[C][t][from][to], from two entries of
+// the 6 KB piece-square table, which stays in the first-level cache, instead
+// of one of the 393 KB pair table, which the search's key updates would
+// otherwise pull through the cache at every move.
+template <Color C>
+inline HashKey StepKey(int t, int from, int to) {
+  return zobrist_piece[C][t][from] ^ zobrist_piece[C][t][to];
+}
+
 template <Color C>
 inline HashKey MoveKey(Move m) {
   constexpr Color O = Opponent(C);
@@ -113,20 +123,20 @@ inline HashKey MoveKey(Move m) {
   const PieceType t = PieceOf(m);
   switch (TypeOf(m)) {
     case NORMAL:
-      return zobrist_move[C][t][from][to];
+      return StepKey<C>(t, from, to);
     case PAWN_JUMP:
-      return zobrist_move[C][PAWN][from][to];
+      return StepKey<C>(PAWN, from, to);
     case CAPTURE:
-      return zobrist_move[C][t][from][to] ^ zobrist_piece[O][CapturedOf(m)][to];
+      return StepKey<C>(t, from, to) ^ zobrist_piece[O][CapturedOf(m)][to];
     case CASTLED_KS:
     case CASTLED_QS:
       // The king-takes-rook form: king and rook go to their targets (a man
-      // that stays put adds nothing, zobrist_move[..][s][s] being 0).
+      // that stays put adds nothing, its two entries cancelling).
       if (CapturedOf(m) == ROOK) [[unlikely]]
-        return zobrist_move[C][KING][from][CastlingKingTarget(m)] ^ zobrist_move[C][ROOK][to][CastlingRookTarget(m)];
+        return StepKey<C>(KING, from, CastlingKingTarget(m)) ^ StepKey<C>(ROOK, to, CastlingRookTarget(m));
       return castle_key[(C == WHITE ? 0 : 2) + (TypeOf(m) == CASTLED_QS ? 1 : 0)];
     case ENPASSANT:
-      return zobrist_move[C][PAWN][from][to] ^ zobrist_piece[O][PAWN][C == WHITE ? to + 8 : to - 8];
+      return StepKey<C>(PAWN, from, to) ^ zobrist_piece[O][PAWN][C == WHITE ? to + 8 : to - 8];
     case PROMOTION:
       return zobrist_piece[C][PAWN][from] ^ zobrist_piece[C][t][to];
     case PCAPTURE:
@@ -191,9 +201,20 @@ inline void UpdateKeysForMove(const Position& p, int ply, Move m, HashKey& key, 
 // The main key after m, guessed before Make(p, ply, m): the men's changes and
 // the en passant state cleared, castling rights unchanged. Exact for every
 // move that neither makes an en passant target nor touches castling rights;
-// good enough to start loading the child's table entries early.
-inline HashKey GuessKeyAfter(const Position& p, int ply, HashKey key, Move m) {
-  return UpdateKey(key ^ key_detail::EpKey(p.ep_state[ply]), m);
+// good enough to start loading the child's table entries early. C is the
+// move's colour.
+template <Color C>
+inline HashKey GuessKeyAfterT(const Position& p, int ply, HashKey key, Move m) {
+  return key ^ key_detail::EpKey(p.ep_state[ply]) ^ key_detail::MoveKey<C>(m);
+}
+// The exact main key after Make(p, ply, m) from its guess: the castling
+// rights' change and the new en passant state are what the guess left out,
+// so this equals the key UpdateKeysForMove gives without working out the
+// move's part a second time.
+inline HashKey KeyFromGuess(const Position& p, int ply, HashKey guess) {
+  const int old_rights = p.castle_rights[ply], new_rights = p.castle_rights[ply + 1];
+  if (old_rights != new_rights) guess ^= p.castling.key[(old_rights ^ new_rights) & 15];
+  return guess ^ key_detail::EpKey(p.ep_state[ply + 1]);
 }
 
 // En passant state byte <-> target square.

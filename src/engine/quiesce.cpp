@@ -79,13 +79,16 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     add_front(tt_move);
   for (const KillerSlot& k : th.killers[ply])
     if (k.mate) add_front(k.move);
+  // The first front move is searched after the stand-pat evaluation: its
+  // child's buckets load meanwhile.
+  if (front) PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, list[0]));
 
   // 8. In-check status: beyond the check limit a check counts only when the
   // same side was in check two quiescence plies earlier.
   if (in_check && q > check_limit) in_check = st.q_in_check[q - 2] != 0;
   st.q_in_check[q] = in_check ? 1 : 0;
 
-  // 9./10. Stand pat or evasions, and the generated moves.
+  // 9. Stand pat, or in check the evasions.
   const Score entry_alpha = alpha;
   Score best = alpha;
   Score stand_pat = 0;
@@ -102,61 +105,77 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
       alpha = best = stand_pat;
       if (stand_pat >= beta) return {stand_pat, ply};
     }
-    Move* out = list + front;
-    out += GenerateQueenPromotionCaptures<C>(p, ply, out);
-    out += GenerateQueenPromotions<C>(p, ply, out);
-    out += GenerateCaptures<C>(p, ply, out);
-    out += GenerateAdvancedPawnPushes<C>(p, ply, out);
-    if (q < check_limit) out += GenerateDirectChecks<C>(p, ply, out);
-    count = int(out - list);
   } else {
     const EvasionResult ev = GenerateEvasions<C>(p, ply, list + front);
     count = front + ev.count;
     if (count == 1) child_limit += 2;  // a forced reply: look for checks deeper
   }
-  for (int i = list_index + front; i < list_index + count; ++i) th.move_order[i] = See(p, C, th.move_stack[i]);
-  StableSortByScore(list_index + front, list_index + count);
+  bool generated_all = in_check;
+  SeeOrder order;
+  if (in_check) order.Start(p, C, list_index + front, list_index + count);
 
-  // 11. Move loop.
+  // 10. Move loop: the front moves, then the generated ones by SEE.
   ++st.batches;
   Move best_move = 0;
   int pv_end = ply;
   int legal = 0;
-  const int child_index = list_index + count;
-  for (int i = 0; i < count; ++i) {
-    const Move m = list[i];
-    const bool generated = i >= front;
-    // 11.1 Generated duplicates of front moves, and losing captures.
-    if (generated) {
-      bool duplicate = false;
-      for (int j = 0; j < front; ++j) duplicate |= list[j] == m;
-      if (duplicate) continue;
-      if (!in_check && th.move_order[list_index + i] < 0) continue;
+  for (int i = 0;; ++i) {
+    // 10.1 Out of check the moves are generated once the front moves are
+    // done: a front move that cuts off spares the generation and the
+    // exchanges (the position is the same before and after it).
+    if (i == front && !generated_all) {
+      Move* out = list + front;
+      out += GenerateQueenPromotionCaptures<C>(p, ply, out);
+      out += GenerateQueenPromotions<C>(p, ply, out);
+      out += GenerateCaptures<C>(p, ply, out);
+      out += GenerateAdvancedPawnPushes<C>(p, ply, out);
+      if (q < check_limit) out += GenerateDirectChecks<C>(p, ply, out);
+      count = int(out - list);
+      generated_all = true;
+      order.Start(p, C, list_index + front, list_index + count);
+      // The likely first move's buckets start loading while its exchange
+      // runs.
+      if (const Move likely = order.Guess(list_index + front))
+        PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, likely));
     }
-    PrefetchNextSibling(th, p, ply, list, i, count);
-    // 11.2 Make; front moves and every move outside check are tested.
-    PrefetchBeforeMake(th, p, ply, m);
-    MakeT<C>(p, ply, m);
+    if (i >= count) break;
+    const bool generated = i >= front;
+    const int child_index = list_index + count;
+    // 10.2 Generated moves come best first, so out of check the first losing
+    // one ends the loop; front moves among them are skipped.
+    Move next = i + 1 < count ? list[i + 1] : 0;
+    if (generated) {
+      if (order.Take(list_index + i) < 0 && !in_check) break;
+      next = order.Guess(list_index + i + 1);
+      bool duplicate = false;
+      for (int j = 0; j < front; ++j) duplicate |= list[j] == list[i];
+      if (duplicate) continue;
+    }
+    const Move m = list[i];
+    if (next) PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, next));
+    // 10.3 Make; front moves and every move outside check are tested.
+    const ChildKeys child_keys = PrefetchBeforeMakeT<C>(th, p, ply, m);
+    MakeMove<C>(p, ply, m);
     if ((!generated || !in_check) && InCheckT<C>(p)) {
-      UnmakeT<C>(p, ply, m);
+      UnmakeMove<C>(p, ply, m);
       continue;
     }
-    // 11.3
+    // 10.4
     const bool gives_check = InCheckT<O>(p);
-    // 11.4 Delta pruning: a capture that cannot lift the score near alpha.
+    // 10.5 Delta pruning: a capture that cannot lift the score near alpha.
     if (!in_check && !gives_check && generated && TypeOf(m) == CAPTURE &&
         stand_pat + 2000 + kMaterialValue[CapturedOf(m)] <= entry_alpha) {
-      UnmakeT<C>(p, ply, m);
+      UnmakeMove<C>(p, ply, m);
       continue;
     }
-    // 11.5 Count, record, keys, repetition table.
+    // 10.6 Count, record, keys, repetition table.
     ++st.moves_made;
     ++legal;
     st.current[ply] = m;
-    const SavedKeys saved = ApplyMoveKeys(th, p, ply, m);
-    PrefetchBuckets(th, th.key);
+    const SavedKeys saved = ApplyGuessedMoveKeys(th, p, ply, child_keys);
+    if (th.key != child_keys.guess) PrefetchBuckets(th, th.key);
     th.rep.Add(O, th.key);
-    // 11.6 The first move gets the full window, later ones a null window.
+    // 10.7 The first move gets the full window, later ones a null window.
     NodeResult res;
     Score score;
     if (legal == 1) {
@@ -171,12 +190,12 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
         score = -res.score;
       }
     }
-    // 11.7 Unmake and restore.
+    // 10.8 Unmake and restore.
     th.rep.Remove(O, th.key);
-    UnmakeT<C>(p, ply, m);
+    UnmakeMove<C>(p, ply, m);
     RestoreKeys(th, saved);
     if (!engine.searching) return {0, 0};
-    // 11.8
+    // 10.9
     if (score > best) {
       best = score;
       pv_end = res.pv_end;
@@ -190,7 +209,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     }
   }
 
-  // 12. After the loop.
+  // 11. After the loop.
   if (legal == 0) {
     if (in_check) {
       const Score mated = ply - MATE_SCORE;

@@ -11,6 +11,8 @@ struct RepetitionTable {
   uint64_t entry[kEntries + 2] = {};
 
   int Count(Color side, HashKey key) const;
+  // The first entry of the key's bucket (for prefetching).
+  const uint64_t* Bucket(HashKey key) const { return &entry[uint32_t(key) & kMask]; }
   void Add(Color side, HashKey key);
   void Remove(Color side, HashKey key);
   void Clear();

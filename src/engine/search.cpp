@@ -88,6 +88,9 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   } else {
     mate_threat = false;  // only a usable hit carries the threat bit
   }
+  // The table move is searched first (after the null move and internal
+  // deepening, if any): its child's buckets start loading now.
+  if (probe && tt_move) PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, tt_move));
 
   // 6. Endgame recognizers.
   if (p.men_count <= 5) {
@@ -188,20 +191,20 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       const Move m = th.move_stack[i];
       // 10.1 Hash move and killers are not searched twice.
       if (skip_tried && picker.Tried(m)) continue;
-      PrefetchNextSibling(th, p, ply, th.move_stack, i, batch.last);
+      PrefetchNextSibling<C>(th, p, ply, th.move_stack, i, batch.last);
       // 10.2 Make; drop moves that leave the king attacked.
-      PrefetchBeforeMake(th, p, ply, m);
-      MakeT<C>(p, ply, m);
+      const ChildKeys child_keys = PrefetchBeforeMakeT<C>(th, p, ply, m);
+      MakeMove<C>(p, ply, m);
       if (stage != kStageEvasions && InCheckT<C>(p)) {
-        UnmakeT<C>(p, ply, m);
+        UnmakeMove<C>(p, ply, m);
         continue;
       }
       // 10.3 Record, count, keys, repetition table.
       st.current[ply] = m;
       ++st.moves_made;
       ++legal;
-      const SavedKeys saved = ApplyMoveKeys(th, p, ply, m);
-      PrefetchBuckets(th, th.key);
+      const SavedKeys saved = ApplyGuessedMoveKeys(th, p, ply, child_keys);
+      if (th.key != child_keys.guess) PrefetchBuckets(th, th.key);
       th.rep.Add(O, th.key);
       // 10.4
       const bool gives_check = InCheckT<O>(p);
@@ -259,7 +262,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       }
       // 10.10 Unmake and restore.
       th.rep.Remove(O, th.key);
-      UnmakeT<C>(p, ply, m);
+      UnmakeMove<C>(p, ply, m);
       RestoreKeys(th, saved);
       if (!engine.searching) return {0, 0};
       // 10.11 Cutoff or a new best move.

@@ -88,6 +88,21 @@ inline SavedKeys ApplyMoveKeys(SearchThread& th, const Position& p, int ply, Mov
   UpdateKeysForMove(p, ply, m, th.key, th.pawn_key);
   return saved;
 }
+// The child's keys as far as they are known before the make: the main key
+// guessed by GuessKeyAfterT, the pawn key exact.
+struct ChildKeys {
+  HashKey guess;
+  HashKey pawn_key;
+};
+
+// The same for a move whose keys were worked out before the make
+// (PrefetchBeforeMakeT).
+inline SavedKeys ApplyGuessedMoveKeys(SearchThread& th, const Position& p, int ply, const ChildKeys& child) {
+  const SavedKeys saved = SaveKeys(th);
+  th.key = KeyFromGuess(p, ply, child.guess);
+  th.pawn_key = child.pawn_key;
+  return saved;
+}
 
 // Starts loading the cache line at `address`. GCC counts __builtin_prefetch
 // as free of side effects, so a function whose only work is prefetching is
@@ -107,25 +122,42 @@ inline void PrefetchLine(const void* address) {
 // child's probes find them in the cache.
 inline void PrefetchBuckets(const SearchThread& th, HashKey key) {
   PrefetchLine(engine.tt->entries + (uint32_t(key) & engine.tt->mask));
-  PrefetchLine(th.eval_hash->entries + (uint32_t(key) & th.eval_hash->mask));
+  PrefetchLine(th.eval_hash->Bucket(key));
 }
 
 // The child's table buckets are wanted right after the move is made, and a
 // load from memory takes longer than making the move and testing it for
 // legality. So the buckets of the guessed key start loading before the
-// move is made; the exact prefetch after the keys are applied costs nothing
-// when the guess was right.
-inline void PrefetchBeforeMake(const SearchThread& th, const Position& p, int ply, Move m) {
-  PrefetchBuckets(th, GuessKeyAfter(p, ply, th.key, m));
+// move is made, and so do its repetition-table bucket, which the parent
+// fills right after the make (the 128 KB table is mostly out of the
+// first-level cache), and, when the move changes the pawns, the pawn table
+// bucket of the new structure, which the child's evaluation looks up (a
+// structure seen for the first time is a load from memory). The keys are
+// returned for ApplyGuessedMoveKeys to complete after the make; when the
+// exact key differs from the guess (a move that changes castling rights or
+// makes an en passant target) the caller prefetches again.
+template <Color C>
+inline ChildKeys PrefetchBeforeMakeT(const SearchThread& th, const Position& p, int ply, Move m) {
+  const HashKey guess = GuessKeyAfterT<C>(p, ply, th.key, m);
+  PrefetchBuckets(th, guess);
+  PrefetchLine(th.rep.Bucket(guess));
+  const HashKey pawn_change = key_detail::PawnMoveKey<C>(m);
+  if (pawn_change) {
+    const PawnHashEntry* bucket = th.pawn_hash->Bucket(th.pawn_key ^ pawn_change);
+    PrefetchLine(bucket);
+    PrefetchLine(bucket + 1);
+  }
+  return {guess, th.pawn_key ^ pawn_change};
 }
 
 // Most children near the leaves return within a few hundred nanoseconds,
 // less than a load from memory takes. So while one child is searched, the
 // table buckets of the next sibling start loading: when its turn comes they
 // are in the cache.
+template <Color C>
 inline void PrefetchNextSibling(const SearchThread& th, const Position& p, int ply, const Move* list, int i,
                                 int count) {
-  if (i + 1 < count) PrefetchBeforeMake(th, p, ply, list[i + 1]);
+  if (i + 1 < count) PrefetchBuckets(th, GuessKeyAfterT<C>(p, ply, th.key, list[i + 1]));
 }
 
 // Test builds: the incremental keys must equal the keys computed from scratch.

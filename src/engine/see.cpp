@@ -12,10 +12,7 @@
 namespace {
 
 constexpr int kMaxGain = 32;
-
-// Exchange value of the man with each board code; EMPTY and unused codes 0.
-constexpr int kCodeValue[16] = {100000, 9500, 5375, 3250, 3250, 1000, 0, 0,
-                                100000, 9500, 5375, 3250, 3250, 1000, 0, 0};
+constexpr const int (&kCodeValue)[16] = kExchangeValue;
 
 // Lowest square of the least valuable attacker of colour c in `attackers`,
 // or -1 when there is none.
@@ -115,9 +112,8 @@ Score SeeByExchange(const Position& p, Color side, Move m) {
 }
 
 Score SeeSquare(const Position& p, Color side, int sq) {
-  Bitboard own = Attackers(p, side, sq);
-  if (!own) return 0;
-  Bitboard attackers = own | Attackers(p, Opponent(side), sq);
+  const Bitboard attackers = AttackersOfBoth(p, sq);
+  if (!(attackers & p.men_bb[side])) return 0;
   int gain[kMaxGain];
   gain[0] = kCodeValue[p.board[sq]];
   int from = LeastValuableAttacker(p, side, attackers);

@@ -4,12 +4,26 @@
 // millipawns from the point of view of the side that starts the exchange.
 #pragma once
 
+#include "move.h"
 #include "position.h"
 #include "types.h"
+
+// Exchange value of the man with each board code; EMPTY and unused codes 0.
+inline constexpr int kExchangeValue[16] = {100000, 9500, 5375, 3250, 3250, 1000, 0, 0,
+                                           100000, 9500, 5375, 3250, 3250, 1000, 0, 0};
 
 // The exchange started by move m of `side`. Only NORMAL, PAWN_JUMP and CAPTURE
 // moves are evaluated; castling, en passant and promotions give 0.
 Score See(const Position& p, Color side, Move m);
+// An upper bound of See(p, side, m) known without the exchange: the value of
+// the man on the target, which the first capture gains and every later step
+// can only lower. For the moves See does not evaluate the bound is See's
+// answer itself (0), and *exact is set.
+inline Score SeeUpperBound(const Position& p, Move m, bool* exact) {
+  const MoveType type = TypeOf(m);
+  *exact = type != NORMAL && type != PAWN_JUMP && type != CAPTURE;
+  return *exact ? 0 : kExchangeValue[p.board[ToSq(m)]];
+}
 // The same answer as See, always through the full exchange loop and the
 // attack function tables: the reference the tests hold See's shortcuts to.
 Score SeeByExchange(const Position& p, Color side, Move m);
