@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     }
     Prepared p;
     BuildPosition(g, p.pos);
-    p.key = ComputeKey(p.pos.board, p.pos.castle_rights[0], p.pos.ep_state[0]);
+    p.key = PositionKey(p.pos, 0);
     p.pawn_key = ComputePawnKey(p.pos.board);
     p.side = Color(g.side);
     positions.push_back(p);

@@ -22,6 +22,9 @@
 #   MATCH_MARGIN_MS  lateness allowed before a time loss (default 50)
 #   MATCH_REFEREE    the referee program (default build/release/referee)
 #   MATCH_OUT        directory for results and games (default a new /tmp/torvo-match-*)
+#   MATCH_VARIANT    fischerandom plays Chess960: without an opening file each
+#                    pair of games starts from a Chess960 start the referee draws
+#                    from MATCH_SEED (default 960)
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,8 +62,15 @@ cp "$engine1" "$work/engine1"
 cp "$engine2" "$work/engine2"
 cp "$referee" "$work/referee"
 
+variant=${MATCH_VARIANT:-}
+variant_args=()
+[ -n "$variant" ] && variant_args=(--variant "$variant" --seed "${MATCH_SEED:-960}")
+
 # The opening list, shuffled with a fixed seed.
-if [ -z "$openings" ]; then
+opening_args=()
+if [ -z "$openings" ] && [ "$variant" = fischerandom ]; then
+  source_text="random Chess960 starts (seed ${MATCH_SEED:-960})"
+elif [ -z "$openings" ]; then
   openings="$work/openings.txt"
   shared=""
   for d in "$repo/../shared" "$repo/../../shared"; do
@@ -87,6 +97,7 @@ else
   cp "$openings" "$work/openings.txt"
   openings="$work/openings.txt"
 fi
+[ -n "$openings" ] && opening_args=(--openings "$openings")
 
 tc2_args=()
 [ -n "${MATCH_TC2:-}" ] && tc2_args=(--tc2 "$MATCH_TC2")
@@ -101,7 +112,7 @@ for ((k = 0; k < jobs && k < games; ++k)); do
   mkdir -p "$work/worker$k"
   {
     "$work/referee" play --engine1 "$work/engine1 $options1" --engine2 "$work/engine2 $options2" \
-      --openings "$openings" --tc "$control" "${tc2_args[@]}" --games "$games" --first "$k" --step "$jobs" \
+      "${opening_args[@]}" "${variant_args[@]}" --tc "$control" "${tc2_args[@]}" --games "$games" --first "$k" --step "$jobs" \
       --margin-ms "$margin" --pgn "$work/worker$k/games.pgn" --dir "$work/worker$k" \
       2>"$work/worker$k/errors.txt"
     echo $? >"$work/worker$k/status"

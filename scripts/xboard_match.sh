@@ -13,6 +13,8 @@
 #
 # xboard calls the flag: a side whose clock runs out loses on time.
 # OPPONENT, when set, is the opponent's command line (an Xboard engine).
+# XBOARD_MATCH_VARIANT=fischerandom plays Chess960 (from the FEN file's
+# starts, else from xboard's own random ones).
 # Both engines ponder unless XBOARD_MATCH_PONDER=0 (then each match needs one core).
 # With a FEN file (one position a line), each position is played twice with
 # the colours exchanged: games 1 and 2 from line 1, games 3 and 4 from line 2. Prints one line per game and a
@@ -74,6 +76,10 @@ position_args=()
 if [ -n "$fens" ]; then
   position_args=(-loadPositionFile "$(readlink -f "$fens")" -loadPositionIndex -2)
 fi
+variant_args=()
+if [ -n "${XBOARD_MATCH_VARIANT:-}" ]; then
+  variant_args=(-variant "$XBOARD_MATCH_VARIANT")
+fi
 
 # A bound on the whole match: per game twice what the two clocks give over
 # three periods or 120 increments, plus start-up.
@@ -133,7 +139,7 @@ run_xboard() {
     -scp "$opponent" -sd "$work/opponent" \
     -matchMode true -matchGames "$games" -ponderNextMove "$ponder" \
     -mps "$mps" -tc "$tc" -inc "$inc" -autoCallFlag true \
-    "${position_args[@]}" \
+    "${position_args[@]}" "${variant_args[@]}" \
     -saveGameFile "$pgn" \
     -popupExitMessage false -popupMoveErrors false -saveSettingsOnExit false \
     -autoInstall "" -debugMode true -nameOfDebugFile "$debug" \

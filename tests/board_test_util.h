@@ -192,4 +192,27 @@ inline const std::vector<const char*>& TestFens() {
   return fens;
 }
 
+// Chess960 positions (Shredder-FEN) where castling is near: a king or a
+// rook that does not move, a rook on the king's target square or crossing
+// the king, a castling blocked by the other rook, in check, through an
+// attacked square, and two start positions.
+inline const std::vector<const char*>& Chess960TestFens() {
+  static const std::vector<const char*> fens = {
+      "brk3rb/pnp3pp/4np2/1p2p3/1P2p3/6P1/PBPPPP1P/R1K1QNR1 b Ggb - 1 10",
+      "br1k1bnr/pp1Np1pp/2pn1p2/3q4/P7/2P4N/1P1PPPPP/BR1KQB1R w HBhb - 0 7",
+      "rkrqb2b/p2ppppp/2p3nn/1p6/2P5/1P1PP1N1/P3QPPP/RKR1B1NB w CAca - 2 7",
+      "bnr1qkrb/ppp1ppp1/3p3p/6n1/1P6/P1N5/1BPPPPPP/2RNQKRB w GCgc - 0 5",
+      "qr1kr1b1/1pppp1bp/6n1/p3nPpP/8/1PN3P1/P1PP1PB1/QRK3BN w B - 4 10",
+      "r1bnnbkr/pp1pp2p/6p1/2p2p2/8/3NNPq1/PPPPP2P/RQB2BKR w HAha - 0 5",
+      "qbnnbrkr/1pp1pp2/3p2pp/p3N3/1P6/5P2/P1PPP1PP/QB1NBRKR w HFhf - 0 5",
+      "3krqnb/3pp3/n1r2p2/pPp3pp/3P4/1P3BP1/2P1PP1P/BNRKRQN1 w ECe - 2 12",
+      "nbnrb1kr/p1pp1ppp/1p2p3/2N5/5P2/q6P/1PPPPBP1/NB1RQ1KR w HDhd - 3 9",
+      "brqnk1r1/1ppp2pp/3b4/p3p3/1PB1Pnp1/2P5/P2P1P1P/BRQN1RKN b gb - 0 8",
+      "nbbrk1n1/ppp1pr1p/3p1p2/6N1/5P2/P1q5/1PPPP1PP/NBBRKR1Q w FDd - 2 7",
+      "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+      "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB w CAca - 0 1",
+  };
+  return fens;
+}
+
 }  // namespace board_test

@@ -72,7 +72,7 @@ inline std::vector<BookRecord> Records(const std::string& bytes) {
 
 constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-inline HashKey KeyOf(const Position& p) { return ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]); }
+inline HashKey KeyOf(const Position& p) { return PositionKey(p, 0); }
 
 // The first number NextRandom returns after SeedRandom(seed).
 inline int FirstRandom(uint32_t seed) { return int(((seed * 214013u + 2531011u) >> 16) & 0x7FFF); }

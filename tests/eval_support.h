@@ -33,8 +33,8 @@ inline GamePosition ParseFen(const std::string& fen) {
   return g;
 }
 
-// Square s becomes s ^ 56, White men become Black men, castling rights and
-// the en passant square follow, and the other side moves.
+// Square s becomes s ^ 56, White men become Black men, castling rights (with
+// their rook files) and the en passant square follow, and the other side moves.
 inline GamePosition MirrorTopBottom(const GamePosition& g) {
   GamePosition m = g;
   for (int c = 0; c < 2; ++c)
@@ -45,6 +45,7 @@ inline GamePosition MirrorTopBottom(const GamePosition& g) {
       m.bb[c][t] = b;
     }
   m.castle = uint8_t(((g.castle & 0x0C) >> 2) | ((g.castle & 0x03) << 2));
+  for (int i = 0; i < 4; ++i) m.castle_file[i] = g.castle_file[i ^ 2];
   m.ep_square = g.ep_square ? (g.ep_square ^ 56) : 0;
   m.side = 1 - g.side;
   m.key = 0;
@@ -67,7 +68,7 @@ class EvalFixture : public ::testing::Test {
   // Makes g the engine position (keys included) and the only game entry.
   Color Set(const GamePosition& g) {
     BuildPosition(g, engine.pos);
-    main_thread.key = ComputeKey(engine.pos.board, engine.pos.castle_rights[0], engine.pos.ep_state[0]);
+    main_thread.key = PositionKey(engine.pos, 0);
     main_thread.pawn_key = ComputePawnKey(engine.pos.board);
     engine.game.assign(1, g);
     engine.game[0].key = main_thread.key;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,7 +220,14 @@ TEST_F(EvalSymmetry, RandomGamesScoreSymmetricallyAtEveryPly) {
       "8/p4k2/8/7p/P7/6P1/4BK2/5n2 w - - 0 1",
       "8/pp3k2/8/8/8/8/PP3PK1/8 w - - 0 1",
       "8/8/3k4/8/8/3r4/8/3QK3 w - - 0 1",
+      // Chess960: a king and rooks off their usual files (castling with a
+      // king that does not move, a rook shut in beside the king in the
+      // corner), so castling rights, castled kings and the rook and king
+      // terms of these starts are played through too.
+      "rkrbbqnn/pppppppp/8/8/8/8/PPPPPPPP/RKRBBQNN w KQkq - 0 1",
+      "1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w KQkq - 0 1",
   };
+  constexpr int kStarts = int(std::size(starts));
   uint32_t seed = 12345;
   auto next = [&seed]() {
     seed = seed * 1103515245u + 12345u;
@@ -227,7 +235,7 @@ TEST_F(EvalSymmetry, RandomGamesScoreSymmetricallyAtEveryPly) {
   };
   auto evaluate = [](const Position& p, Color side, int ply, EvalTrace* trace) {
     engine.pos = p;
-    main_thread.key = ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]);
+    main_thread.key = PositionKey(p, ply);
     main_thread.pawn_key = ComputePawnKey(p.board);
     const Score traced = EvaluateTraced(side, ply, trace);
     engine.pos = p;
@@ -235,9 +243,9 @@ TEST_F(EvalSymmetry, RandomGamesScoreSymmetricallyAtEveryPly) {
     return traced;
   };
   Move list[256];
-  int checked = 0;
-  for (int game = 0; game < 210 && !HasFailure(); ++game) {
-    const GamePosition start = ParseFen(starts[game % 7]);
+  int checked = 0, castled_960 = 0;
+  for (int game = 0; game < 30 * kStarts && !HasFailure(); ++game) {
+    const GamePosition start = ParseFen(starts[game % kStarts]);
     const GamePosition mirrored_start = MirrorTopBottom(start);
     Position a{}, b{};
     BuildPosition(start, a);
@@ -257,6 +265,7 @@ TEST_F(EvalSymmetry, RandomGamesScoreSymmetricallyAtEveryPly) {
       const int n = GenerateLegal(a, side, ply, list);
       if (n == 0) break;
       const Move m = list[next() % n];
+      if (game % kStarts >= kStarts - 2 && (TypeOf(m) == CASTLED_KS || TypeOf(m) == CASTLED_QS)) ++castled_960;
       const Move mm = EncodeMove(TypeOf(m), ToSq(m) ^ 56, FromSq(m) ^ 56, PieceOf(m), CapturedOf(m),
                                  Opponent(ColorOf(m)));
       Make(a, ply, m);
@@ -265,6 +274,7 @@ TEST_F(EvalSymmetry, RandomGamesScoreSymmetricallyAtEveryPly) {
     }
   }
   EXPECT_GT(checked, 3000);
+  EXPECT_GT(castled_960, 0) << "no game castled from a Chess960 start";
 }
 
 // The passed-pawn and race terms move pawns temporarily; the evaluation must

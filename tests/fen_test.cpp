@@ -17,8 +17,8 @@ TEST(FenReader, ErrorCodes) {
       {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", 3},
       {"4k3/8/8/8/8/8/8/4K3 wb - - 0 1", 3},
       {"4k3/8/8/8/8/8/8/4K3 w KQkqK - 0 1", 4},
-      {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQ - 0 1", 4},  // the h1 rook has moved
-      {"r3k2r/8/8/8/8/8/8/R2K3R w K - 0 1", 4},    // the king is not on e1
+      {"r3k2r/8/8/8/8/8/7R/R3K3 w KQ - 0 1", 4},   // no rook on the king's right
+      {"r3k2r/8/8/8/8/8/4K3/R6R w K - 0 1", 4},    // the king is off its back rank
       {"r3k2r/8/8/8/8/8/8/R3K2R w Kx - 0 1", 4},
       {"4k3/8/8/8/8/8/8/4K3 w - e4 0 1", 5},
       {"4k3/8/8/8/8/8/8/4K3 w - e 0 1", 5},

@@ -30,6 +30,10 @@ TEST(FlipTopBottom, Cases) {
       // Each right goes to the other colour, written K Q k q.
       {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", true, "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w qk - 0 1", true, "r3k2r/8/8/8/8/8/8/R3K2R b KQ - 0 1"},
+      // Chess960 rook files (Shredder-FEN, X-FEN) change colour the same way.
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1", true,
+       "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR b HFhf - 0 1"},
+      {"1r2k1rr/8/8/8/8/8/8/RR2K1R1 w KBg - 0 1", true, "rr2k1r1/8/8/8/8/8/8/1R2K1RR b Gkb - 0 1"},
       // Any side other than w becomes w; leading blanks are skipped.
       {" \tk7/8/8/8/8/8/8/7K W - - 0 1", true, "7k/8/8/8/8/8/8/K7 b - - 0 1"},
       {"k7/8/8/8/8/8/8/7K x - - 0 1", true, "7k/8/8/8/8/8/8/K7 w - - 0 1"},
@@ -59,6 +63,8 @@ TEST(FlipLeftRight, Cases) {
       // Kings move to the d-file, the a1 rook to h1, the rights are lost.
       {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", true, "3k4/8/8/8/8/8/8/3K3R w - - 0 1"},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 5 9", true, "r2k3r/8/8/8/8/8/8/R2K3R b - - 5 9"},
+      {"bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR b HFhf - 0 1", true,
+       "rkrnnqbb/pppppppp/8/8/8/8/PPPPPPPP/RKRNNQBB b - - 0 1"},
       // Digits keep their meaning: 3p4 becomes 4p3.
       {"4k3/3p4/8/8/8/8/8/4K3 w - - 0 1", true, "3k4/4p3/8/8/8/8/8/3K4 w - - 0 1"},
       // The en passant file is mirrored, in either case.
@@ -93,6 +99,14 @@ TEST(FlipBoth, EnPassantAndCastling) {
 
 // A mirror image has the same number of move sequences: top to bottom for
 // every position, left to right where no castling right is lost.
+TEST(Flip, MirroredChess960PositionsCountTheSame) {
+  for (const char* fen : board_test::Chess960TestFens()) {
+    std::string tb;
+    ASSERT_TRUE(FlipTopBottom(fen, tb)) << fen;
+    EXPECT_EQ(RunPerft(board_test::Game(tb.c_str()), 3), RunPerft(board_test::Game(fen), 3)) << tb;
+  }
+}
+
 TEST(Flip, MirroredPositionsCountTheSame) {
   for (const char* fen : board_test::TestFens()) {
     const uint64_t original = RunPerft(board_test::Game(fen), 3);

@@ -107,20 +107,28 @@ void CheckPosition(Position& p, size_t index) {
   }
 }
 
+template <typename Fixture>
+void CheckPositions(Fixture& positions) {
+  for (size_t i = 0; i < positions.size(); ++i) {
+    auto& [p, side] = positions[i];
+    if (side == WHITE)
+      CheckPosition<WHITE>(p, i);
+    else
+      CheckPosition<BLACK>(p, i);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 
 TEST(Legality, OutOfCheckAnswerMatchesMakeAndTest) {
   InitTables();
   auto fixture = LegalityFixture();
   ASSERT_GT(fixture.size(), 1000u);
+  CheckPositions(fixture);
+  if (HasFatalFailure()) return;
   size_t tested = 0, in_check = 0, illegal_seen = 0;
-  for (size_t i = 0; i < fixture.size(); ++i) {
-    auto& [p, side] = fixture[i];
-    if (side == WHITE)
-      CheckPosition<WHITE>(p, i);
-    else
-      CheckPosition<BLACK>(p, i);
-    if (HasFatalFailure()) return;
+  for (auto& [p, side] : fixture) {
     if (InCheck(p, side)) {
       ++in_check;
       continue;
@@ -148,6 +156,23 @@ TEST(Legality, EvasionsAreTheLegalMovesInCheck) {
     ASSERT_EQ(Sorted(std::vector<Move>(list, list + r.count)), Sorted(Legal(p, side))) << in_check;
   }
   EXPECT_GT(in_check, 20u);
+}
+
+TEST(Legality, Chess960AnswersMatchMakeAndTest) {
+  // Castling from other starts, where the rook's move can open the rank onto
+  // the king's target (a queen on a1 behind a b1 rook), among random lines.
+  InitTables();
+  std::vector<std::pair<Position, Color>> positions;
+  for (const char* fen : {"7k/8/8/8/8/8/8/qRK5 w B - 0 1", "7k/8/8/8/8/8/8/qR2K3 w B - 0 1",
+                          "7k/8/8/8/8/8/8/1R2K3 w B - 0 1", "Qr2k3/8/8/8/8/8/8/7K b b - 0 1"})
+    positions.push_back({Pos(fen), Color(Game(fen).side)});
+  for (auto& entry : RandomPositions(Chess960TestFens(), 6, 40, 960)) positions.push_back(entry);
+  CheckPositions(positions);
+  if (HasFatalFailure()) return;
+  size_t castlings = 0;
+  for (auto& [p, side] : positions)
+    for (Move m : Legal(p, side)) castlings += IsCastling(m);
+  EXPECT_GT(castlings, 20u);
 }
 
 TEST(Legality, PinnedMenCases) {

@@ -120,16 +120,33 @@ TEST(GenerateAll, EnPassantNeedsTheEnemyPawnBehindTheTarget) {
   }
 }
 
-TEST(PartialGenerators, TogetherTheyAreTheCompleteGenerator) {
-  const auto positions = RandomPositions(TestFens(), 8, 50, 777);
+namespace {
+
+// Asserts that the partial generators together write the complete
+// generator's moves in every position; returns the castling moves seen.
+int ExpectPartialsMakeTheWhole(const std::vector<std::pair<Position, Color>>& positions) {
+  int castlings = 0;
   for (const auto& [p, side] : positions) {
     std::vector<Move> parts;
     for (Generator g : kPartials) {
       const std::vector<Move> part = Gen(g, p, side);
       parts.insert(parts.end(), part.begin(), part.end());
     }
-    ASSERT_EQ(Sorted(parts), Sorted(All(p, side)));
+    EXPECT_EQ(Sorted(parts), Sorted(All(p, side)));
+    if (testing::Test::HasFailure()) break;
+    castlings += int(Gen(GenerateCastling, p, side).size());
   }
+  return castlings;
+}
+
+}  // namespace
+
+TEST(PartialGenerators, TogetherTheyAreTheCompleteGenerator) {
+  ExpectPartialsMakeTheWhole(RandomPositions(TestFens(), 8, 50, 777));
+}
+
+TEST(PartialGenerators, TogetherTheyAreTheCompleteGeneratorFromChess960Starts) {
+  EXPECT_GT(ExpectPartialsMakeTheWhole(RandomPositions(Chess960TestFens(), 8, 50, 778)), 20);
 }
 
 TEST(PartialGenerators, CapturesAndQuietInternalOrder) {

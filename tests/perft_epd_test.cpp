@@ -70,6 +70,22 @@ TEST(PerftEpd, CountsThatDifferFromTheFile) {
   EXPECT_EQ(r.exit_status, 3);
 }
 
+// Chess960 positions run as any suite: their castling fields (Shredder-FEN,
+// X-FEN, an EPD record without clocks) say where the rooks are.
+TEST(PerftEpd, Chess960PositionsByTheirCastlingField) {
+  constexpr char kSuite960[] =
+      "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1 ;D1 20 ;D2 400 ;D3 9006\n"
+      "brk3rb/pnp3pp/4np2/1p2p3/1P2p3/6P1/PBPPPP1P/R1K1QNR1 b Kkq - 1 10 ;D1 27 ;D2 625 ;D3 17320\n"
+      "qr1kr1b1/1pppp1bp/6n1/p3nPpP/8/1PN3P1/P1PP1PB1/QRK3BN w B - ;D1 31 ;D2 1043 ;D3 31497\n";
+  const e2e::Result r = command_runs::RunLines("perft-epd 3 s960 out\n", {{"s960.epd", kSuite960}});
+  const std::string cnt = FileText(r, "out.cnt");
+  EXPECT_TRUE(Contains(cnt, "\nTotal move count for position 1: 9426\n")) << cnt;
+  EXPECT_TRUE(Contains(cnt, "\nTotal move count for position 2: 17972\n"));
+  EXPECT_TRUE(Contains(cnt, "\nERROR- Position #3 depth 3: 31496 counted, the file says 31497\n"));
+  EXPECT_TRUE(Contains(r.out, "\nCounts compared with the file: 9, failures: 1\n"));
+  EXPECT_EQ(r.exit_status, 3);
+}
+
 TEST(PerftEpd, ScriptFileWithComments) {
   const e2e::Result r = command_runs::RunLines(
       "perft-epd 2 s.epd s.cnt\n",

@@ -83,6 +83,54 @@ TEST(Setboard, RejectedPositionKeepsTheOldOne) {
   }
 }
 
+// new960: a Chess960 start by number or at random, with the syntax text
+// for anything else.
+TEST(New960, StartsByNumberOrAtRandom) {
+  const std::vector<std::string> lines = {"new960 0", "new960 518", "new960", "new960 random",
+                                          "new960 960", "new960 x", "new960 1 2"};
+  std::vector<std::string> cases;
+  for (size_t i = 0; i < lines.size(); ++i) cases.push_back(lines[i] + "\nsavefen s" + std::to_string(i) + "\n");
+  const command_runs::CaseRun run = RunCases(cases);
+  const auto saved = [&run](int i) { return FileText(run.result, "s" + std::to_string(i) + ".fen"); };
+  EXPECT_TRUE(Contains(run.outputs[0], "\nChess960 start position 0\n")) << run.outputs[0];
+  EXPECT_EQ(saved(0), "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1\n");
+  EXPECT_EQ(saved(1), std::string(kStart) + "\n");
+  for (int i : {2, 3}) {
+    const std::string& out = run.outputs[size_t(i)];
+    const size_t at = out.find("\nChess960 start position ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const int number = std::stoi(out.substr(at + 26));
+    EXPECT_TRUE(number >= 0 && number < 960) << out;
+    const std::string fen = saved(i);
+    EXPECT_TRUE(Contains(fen, "/pppppppp/8/8/8/8/PPPPPPPP/")) << fen;
+    EXPECT_TRUE(Contains(fen, " w KQkq - 0 1\n")) << fen;
+  }
+  // A refused word leaves the position as it was (the random start above).
+  for (int i : {4, 5, 6}) {
+    EXPECT_TRUE(Contains(run.outputs[size_t(i)],
+                         "\n<< ERROR >>-\n\nThe syntax for this command is 'new960 [<N>|random]', where <N>\n"))
+        << run.outputs[size_t(i)];
+    EXPECT_EQ(saved(i), saved(3));
+  }
+}
+
+// A game typed at the console from start 851 (BRKNRNQB): O-O-O is refused
+// while the d-knight stands on the rook's target, then White castles as
+// O-O-O and Black as the king taking its rook (c8b8), both with a king that
+// stays on the c-file; O-O, blocked by the d-rook, is refused in between.
+TEST(New960, CastlingTypedAtTheConsole) {
+  const e2e::Result r =
+      RunLines("new960 851\nforce\nO-O-O\nsavefen s1\nd1c3\nd8c6\nO-O\nO-O-O\nsavefen s2\nc8b8\nsavefen s3\n");
+  EXPECT_EQ(FileText(r, "s1.fen"), "brknrnqb/pppppppp/8/8/8/8/PPPPPPPP/BRKNRNQB w KQkq - 0 1\n");
+  EXPECT_EQ(FileText(r, "s2.fen"), "brk1rnqb/pppppppp/2n5/8/8/2N5/PPPPPPPP/B1KRRNQB b kq - 0 2\n");
+  EXPECT_EQ(FileText(r, "s3.fen"), "b1krrnqb/pppppppp/2n5/8/8/2N5/PPPPPPPP/B1KRRNQB w - - 0 3\n");
+  // Both refusals: the console's answer to a word that is no legal move.
+  const std::string refused = "\nERROR- Unrecognized command(3)\n";
+  const size_t first = r.out.find(refused);
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(refused, first + 1), std::string::npos) << r.out;
+}
+
 TEST(Savefen, FileNames) {
   // ".fen" is added unless the name holds it somewhere.
   const std::string fen = "4k3/8/8/8/8/8/8/4K2R b K - 3 20";

@@ -90,7 +90,7 @@ TEST(PositionBuild, StoreAfterAMoveAtPlyZero) {
   EXPECT_EQ(stored.castle, 0x0F);
   EXPECT_EQ(stored.fifty, 0);
   EXPECT_EQ(stored.bb[WHITE][PAWN], g.bb[WHITE][PAWN] ^ SquareBB(E2) ^ SquareBB(E4));
-  EXPECT_EQ(stored.key, ComputeKey(p.board, p.castle_rights[1], p.ep_state[1]));
+  EXPECT_EQ(stored.key, PositionKey(p, 1));
   // Building from the stored record gives the same board.
   stored.side = BLACK;
   Position q;
@@ -132,7 +132,7 @@ struct Line {
     const GamePosition g = Game(fen);
     BuildPosition(g, p);
     side = Color(g.side);
-    key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+    key = PositionKey(p, 0);
     pawn_key = ComputePawnKey(p.board);
   }
   void Play(const char* from, const char* to, int promo = -1) {
@@ -143,7 +143,7 @@ struct Line {
     ++ply;
     side = Opponent(side);
   }
-  HashKey Full() const { return ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]); }
+  HashKey Full() const { return PositionKey(p, ply); }
 };
 
 }  // namespace

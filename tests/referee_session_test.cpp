@@ -140,6 +140,79 @@ TEST(RefereeSession, ReportsEveryFaultAsALossOfTheFaultyEngine) {
   }
 }
 
+// A Chess960 game: the variant and the start go to both engines, castling
+// travels as O-O and O-O-O whatever form the engine wrote it in, and an
+// engine that does not name the variant loses the game unplayed.
+TEST(RefereeSession, Chess960GamesSpeakTheVariant) {
+  const std::string features = "variants=\"normal,fischerandom\" usermove=1";
+  const e2e::Result r = RunReferee(
+      {"play", "--engine1", Scripted(features, "play", "white.log", "O-O d2d3"), "--engine2",
+       Scripted(features, "play", "black.log", "e8b8 d7d6"), "--openings", "{scratch}/openings.txt", "--tc",
+       "40/10", "--games", "1", "--max-plies", "4", "--variant", "fischerandom", "--pgn", "{scratch}/games.pgn"},
+      {{"engine.sh", kScriptedEngine},
+       {"openings.txt", "1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1\n"}});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::vector<std::string> lines = ResultLines(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_NE(lines[0].find("plies=4 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("fault=none "), std::string::npos) << lines[0];
+  const std::string white = r.files.at("white.log"), black = r.files.at("black.log");
+  for (const std::string& log : {white, black}) {
+    EXPECT_NE(log.find("\nnew\nvariant fischerandom\nforce\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nsetboard 1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w KQkq - 0 1\n"), std::string::npos)
+        << log;
+  }
+  EXPECT_NE(black.find("\nusermove O-O\n"), std::string::npos) << black;
+  EXPECT_NE(white.find("\nusermove O-O-O\n"), std::string::npos) << white;
+  const std::string pgn = r.files.at("games.pgn");
+  EXPECT_NE(pgn.find("[Variant \"fischerandom\"]\n"), std::string::npos) << pgn;
+  EXPECT_NE(pgn.find("1.O-O O-O-O 2.d3 d6 "), std::string::npos) << pgn;
+
+  const e2e::Result refused = RunReferee(
+      {"play", "--engine1", Scripted("usermove=1", "play", "one.log", "d2d3"), "--engine2",
+       Scripted(features, "play", "two.log", "d7d6"), "--tc", "40/10", "--games", "1", "--variant", "fischerandom"},
+      {{"engine.sh", kScriptedEngine}});
+  ASSERT_EQ(refused.exit_status, 0) << refused.err;
+  EXPECT_NE(refused.out.find("plies=0 "), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("fault=variant:engine1:fischerandom reason=engine1 does not play fischerandom"),
+            std::string::npos)
+      << refused.out;
+}
+
+// Without an opening file a Chess960 match draws its starts from the seed:
+// both games of a pair start from the same position, and a later worker
+// (--first) draws the same starts as the whole run.
+TEST(RefereeSession, RandomChess960StartsFromTheSeed) {
+  const std::string features = "variants=\"fischerandom\"";
+  const std::vector<std::string> args = {"play", "--engine1", Scripted(features, "play", "a.log", "d2d3 d7d6 e2e3"),
+                                         "--engine2", Scripted(features, "play", "b.log", "d7d6 d2d3 e7e6"),
+                                         "--tc", "40/10", "--max-plies", "1", "--variant", "fischerandom",
+                                         "--seed", "7", "--pgn", "{scratch}/games.pgn"};
+  auto fens = [](const std::string& pgn) {
+    std::vector<std::string> out;
+    for (size_t at = pgn.find("[FEN \""); at != std::string::npos; at = pgn.find("[FEN \"", at + 1))
+      out.push_back(pgn.substr(at + 6, pgn.find('"', at + 6) - at - 6));
+    return out;
+  };
+  std::vector<std::string> all = args;
+  all.insert(all.end(), {"--games", "4"});
+  const e2e::Result r = RunReferee(all, {{"engine.sh", kScriptedEngine}});
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  const std::vector<std::string> starts = fens(r.files.at("games.pgn"));
+  ASSERT_EQ(starts.size(), 4u) << r.files.at("games.pgn");
+  EXPECT_EQ(starts[0], starts[1]);
+  EXPECT_EQ(starts[2], starts[3]);
+  EXPECT_NE(starts[0], starts[2]);
+  for (const std::string& fen : starts) EXPECT_NE(fen.find("/pppppppp/8/8/8/8/PPPPPPPP/"), std::string::npos) << fen;
+  std::vector<std::string> later = args;
+  later.insert(later.end(), {"--games", "4", "--first", "3"});
+  const e2e::Result w = RunReferee(later, {{"engine.sh", kScriptedEngine}});
+  ASSERT_EQ(w.exit_status, 0) << w.err;
+  const std::vector<std::string> again = fens(w.files.at("games.pgn"));
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0], starts[3]);
+}
+
 TEST(RefereeSession, RejectsBadArgumentsAndOpenings) {
   const std::map<std::string, std::string> files = {{"bad.txt", "e4 e5\ne4 e5 Ke2 Kd9\n"},
                                                     {"good.txt", "e4 e5\n"}};
@@ -155,6 +228,9 @@ TEST(RefereeSession, RejectsBadArgumentsAndOpenings) {
       {{"play", "--engine1", "x", "--openings", "{scratch}/good.txt", "--tc", "40/10"}, "play needs --engine2"},
       {{"play", "--engine1", "x", "--engine2", "y", "--openings", "{scratch}/none.txt", "--tc", "40/10"},
        "cannot read the opening file"},
+      {{"play", "--engine1", "x", "--engine2", "y", "--tc", "40/10", "--variant", "atomic"},
+       "--variant knows only fischerandom"},
+      {{"play", "--engine1", "x", "--engine2", "y", "--tc", "40/10"}, "play needs --openings"},
       {{"summary", "--alpha", "1.5"}, "alpha and beta lie between 0 and 1"},
       {{"match"}, "unknown mode \"match\""},
   };

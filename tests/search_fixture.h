@@ -64,7 +64,7 @@ class SearchFixture : public ::testing::Test {
     ASSERT_EQ(ReadFen(fen.c_str(), g), 0) << fen;
     Position p;
     BuildPosition(g, p);
-    g.key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+    g.key = PositionKey(p, 0);
     engine.game.assign(1, g);
     for (const std::string& text : moves) {
       const GamePosition& last = engine.game.back();

@@ -98,7 +98,7 @@ TEST(SetPositionFromFen, GameRecordShapeAndAssignments) {
     BuildPosition(expected, p);
     EXPECT_EQ(std::memcmp(engine.pos.board, p.board, sizeof p.board), 0) << c.fen;
     EXPECT_EQ(engine.pos.castle_rights[0], expected.castle);
-    EXPECT_EQ(ComputeKey(engine.pos.board, engine.pos.castle_rights[0], engine.pos.ep_state[0]), expected.key);
+    EXPECT_EQ(PositionKey(engine.pos, 0), expected.key);
 
     EXPECT_TRUE(SearchStateIsClear()) << c.fen;
     EXPECT_STREQ(engine.hint, "???");

@@ -176,6 +176,7 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
       "option name Log type check default false",
       "option name SyzygyPath type string default <empty>",
       "option name GaviotaTbPath type string default <empty>",
+      "option name UCI_Chess960 type check default false",
   };
   EXPECT_EQ(options, expected);
   // Console commands are no longer read: no board, no help, no answer.
@@ -247,6 +248,34 @@ TEST(UciProtocol, SpecialMovesAndDepthLimitedSearch) {
     EXPECT_EQ(e.lines(), std::vector<std::string>{std::string("info string ignored in go: searchmoves ") + wrong +
                                                   " (not a legal move)"});
   }
+  EXPECT_EQ(e.Quit(), 0);
+}
+
+// UCI_Chess960: castling as the king taking its own rook, written and read;
+// from a Chess960 start always, in normal chess only with the option.
+TEST(UciProtocol, Chess960CastlingWords) {
+  UciEngine e;
+  ASSERT_TRUE(e.HandshakeFound());
+  const std::vector<std::string>& shown = e.Handshake();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "option name UCI_Chess960 type check default false"), shown.end());
+  e.Send("setoption name UCI_Chess960 value true\n");
+  // King f1 and rook h1: castling mates.
+  e.Send("position fen 4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1\n");
+  EXPECT_EQ(e.Go("go depth 3"), "f1h1") << e.BestmoveLine();
+  // Both castlings read: the black king is on c8 and the white one on g1
+  // only if they were made.
+  e.Send("position fen 1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1 moves e1g1 e8b8 d2d3\n");
+  EXPECT_EQ(e.Go("go depth 2 searchmoves c8b8"), "c8b8") << e.BestmoveLine();
+  // Normal chess under the option: e1h1 castles, e1g1 is no move.
+  e.Send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5\n");
+  EXPECT_EQ(e.Go("go depth 2 searchmoves e1h1"), "e1h1");
+  EXPECT_EQ(e.Go("go depth 2 searchmoves e1g1"), "0000");
+  e.Send("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5 e1h1 g8f6\n");
+  EXPECT_EQ(e.Go("go depth 2 searchmoves g1h1"), "g1h1");
+  // Without it, normal chess castles e1g1 as before.
+  e.Send("setoption name UCI_Chess960 value false\nposition startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 f8c5\n");
+  EXPECT_EQ(e.Go("go depth 2 searchmoves e1g1"), "e1g1");
+  EXPECT_EQ(e.Go("go depth 2 searchmoves e1h1"), "0000");
   EXPECT_EQ(e.Quit(), 0);
 }
 

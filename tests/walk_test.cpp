@@ -16,7 +16,7 @@ struct Walker {
 
   void Walk(Position& p, Color side, int ply, int depth, HashKey key, HashKey pawn_key) {
     ++nodes;
-    ASSERT_EQ(key, ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply])) << "ply " << ply;
+    ASSERT_EQ(key, PositionKey(p, ply)) << "ply " << ply;
     ASSERT_EQ(pawn_key, ComputePawnKey(p.board)) << "ply " << ply;
     const std::vector<Move> moves = All(p, side, ply);
     for (Move m : moves) ASSERT_TRUE(IsPseudoLegal(p, ply, m)) << Names({m});
@@ -53,10 +53,7 @@ struct Walker {
 
 class CheckedWalk : public testing::TestWithParam<int> {};
 
-}  // namespace
-
-TEST_P(CheckedWalk, KeysRestorationTableTestAndEvasions) {
-  const char* fen = TestFens()[GetParam()];
+void WalkTree(const char* fen) {
   const GamePosition g = Game(fen);
   Position p;
   BuildPosition(g, p);
@@ -68,14 +65,27 @@ TEST_P(CheckedWalk, KeysRestorationTableTestAndEvasions) {
   EXPECT_GT(w.nodes, 100u);
 }
 
+class CheckedWalk960 : public testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(CheckedWalk, KeysRestorationTableTestAndEvasions) { WalkTree(TestFens()[GetParam()]); }
+
 INSTANTIATE_TEST_SUITE_P(StandardPositions, CheckedWalk, testing::Range(0, 6));
 
-TEST(CheckedWalkPositions, RandomWalksReachChecksAndKeepKeys) {
-  // Longer random lines through the test positions, with the same checks at
-  // every step, reach positions deeper than the tree walk.
-  Lcg rng(4242);
+TEST_P(CheckedWalk960, KeysRestorationTableTestAndEvasions) { WalkTree(Chess960TestFens()[GetParam()]); }
+
+INSTANTIATE_TEST_SUITE_P(Chess960Positions, CheckedWalk960,
+                         testing::Range(0, int(Chess960TestFens().size())));
+
+namespace {
+
+// Longer random lines from each position, with the same checks at every
+// step; returns how many positions in check were met.
+uint64_t RandomWalks(const std::vector<const char*>& fens, uint64_t seed) {
+  Lcg rng(seed);
   uint64_t in_check = 0;
-  for (const char* fen : TestFens()) {
+  for (const char* fen : fens) {
     const GamePosition g = Game(fen);
     for (int walk = 0; walk < 20; ++walk) {
       Position p;
@@ -89,18 +99,31 @@ TEST(CheckedWalkPositions, RandomWalksReachChecksAndKeepKeys) {
           ++in_check;
           Move list[kMaxMoves];
           const EvasionResult r = GenerateEvasions(p, side, ply, list);
-          ASSERT_EQ(Sorted(std::vector<Move>(list, list + r.count)), Sorted(legal));
+          EXPECT_EQ(Sorted(std::vector<Move>(list, list + r.count)), Sorted(legal));
         }
         const Move m = legal[rng.Next() % legal.size()];
-        ASSERT_TRUE(IsPseudoLegal(p, ply, m));
+        EXPECT_TRUE(IsPseudoLegal(p, ply, m));
         Make(p, ply, m);
         UpdateKeysForMove(p, ply, m, key, pawn_key);
-        ASSERT_TRUE(PositionIsConsistent(p));
-        ASSERT_EQ(key, ComputeKey(p.board, p.castle_rights[ply + 1], p.ep_state[ply + 1]));
-        ASSERT_EQ(pawn_key, ComputePawnKey(p.board));
+        EXPECT_TRUE(PositionIsConsistent(p));
+        EXPECT_EQ(key, PositionKey(p, ply + 1));
+        EXPECT_EQ(pawn_key, ComputePawnKey(p.board));
+        if (testing::Test::HasFailure()) return in_check;
         side = Opponent(side);
       }
     }
   }
-  EXPECT_GT(in_check, 20u);
+  return in_check;
+}
+
+}  // namespace
+
+TEST(CheckedWalkPositions, RandomWalksReachChecksAndKeepKeys) {
+  // Longer random lines through the test positions reach positions deeper
+  // than the tree walk.
+  EXPECT_GT(RandomWalks(TestFens(), 4242), 20u);
+}
+
+TEST(CheckedWalkPositions, RandomWalksFromChess960Positions) {
+  EXPECT_GT(RandomWalks(Chess960TestFens(), 960), 20u);
 }

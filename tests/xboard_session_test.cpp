@@ -52,7 +52,7 @@ TEST(XboardProtocol, FeatureLines) {
   EXPECT_EQ(e.Line(), "feature usermove=0 time=1 draw=0 reuse=1 analyze=1");
   const std::string name = e.Line().value_or("");
   EXPECT_EQ(name, MynameFeature());
-  EXPECT_EQ(e.Line(), "feature variants=\"normal\" name=1 ics=1 pause=0 smp=1");
+  EXPECT_EQ(e.Line(), "feature variants=\"normal,fischerandom\" name=1 ics=1 pause=0 smp=1");
   EXPECT_EQ(e.Line(), "feature done=1");
   EXPECT_EQ(e.Line(), "pong 2");
   e.Send("accepted ping\nrejected san\nprotover x\nprotover\nping 3\n");
@@ -131,6 +131,26 @@ TEST(XboardProtocol, SetboardThenGoMates) {
   e.Send("new\nst 2\nsetboard 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo\n");
   EXPECT_EQ(e.Line(20000), "move Ra8+");
   EXPECT_EQ(e.Line(), "1-0 {White mates}");
+}
+
+// Chess960 as Xboard plays it: "variant fischerandom", the start by
+// setboard (Shredder-FEN here), castling as O-O and O-O-O both ways (the
+// king taking its rook is read too), the game tagged in the log.
+TEST(XboardProtocol, Chess960Games) {
+  Engine e;
+  // King f1 and rook h1: O-O puts the rook on f1, which mates.
+  e.Send("new\nvariant fischerandom\nst 2\nsetboard 4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1\ngo\n");
+  EXPECT_EQ(e.Line(20000), "move O-O+");
+  EXPECT_EQ(e.Line(), "1-0 {White mates}");
+  e.Send("new\nvariant fischerandom\nsetboard 1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1\nforce\n"
+         "O-O\ne8b8\nsavefen now\nvariant atomic\n");
+  EXPECT_EQ(e.Line(), "Error (unknown variant): atomic");
+  ASSERT_TRUE(e.Sync());
+  EXPECT_EQ(e.File("now.fen"), "2kr2r1/pppppppp/8/8/8/8/PPPPPPPP/1R3RK1 w - - 0 2\n");
+  const std::string log = e.Log();
+  EXPECT_TRUE(Contains(log, "\n[Variant \"fischerandom\"]\n[SetUp \"1\"]\n[FEN \"4rkr1/4p1p1/8/8/8/8/8/5K1R w K - 0 1\"]"))
+      << log;
+  EXPECT_TRUE(Contains(log, "\n1. O-O# {")) << log;
 }
 
 TEST(XboardProtocol, StalemateResult) {

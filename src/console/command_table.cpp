@@ -253,6 +253,21 @@ constexpr const char* kNewHelp[] = {
     "  Sets up the initial position; the engine plays Black. Leaves",
     "  force mode."
 };
+constexpr const char* kNew960Help[] = {
+    "new960 [<N>|random]",
+    "",
+    "  Starts a new game of Chess960 from start position N (0 to 959, 518",
+    "  being the initial position of chess), or from one chosen at random;",
+    "  the engine plays Black. Castling puts king and rook on the squares",
+    "  of normal chess; it is typed O-O and O-O-O, or as the king taking",
+    "  its own rook (e1h1)."
+};
+constexpr const char* kVariantHelp[] = {
+    "variant <normal|fischerandom>",
+    "",
+    "  Xboard: the game after new is normal chess or Chess960",
+    "  (fischerandom), whose start the interface sends with setboard."
+};
 constexpr const char* kQuitHelp[] = {
     "quit",
     "",
@@ -534,6 +549,9 @@ constexpr const char* kGeneralHelp[] = {
     "  new ................................. Starts a new game from the initial",
     "                                        position.",
     "",
+    "  new960 [<N>|random] ................. Starts a new Chess960 game from start",
+    "                                        position N (0-959) or a random one.",
+    "",
     "  next ................................ Same as nextfen.",
     "",
     "  nextfen ............................. Sets up the next position of the",
@@ -626,6 +644,9 @@ constexpr const char* kGeneralHelp[] = {
     "",
     "  undo ................................ Same as takeback.",
     "",
+    "  variant <name> ...................... Xboard: the next game is normal or",
+    "                                        fischerandom (Chess960).",
+    "",
     "  white ............................... Makes White the side to move.",
     "",
     "  write-book [--verbose|-v] <file> .... Writes the loaded opening book as text",
@@ -715,6 +736,8 @@ const CommandEntry command_table[] = {
     {"threads", ThreadsCommand, kThreadsHelp, Count(kThreadsHelp), false},
     {"cores", CoresCommand, kCoresHelp, Count(kCoresHelp), false},
     {"nopost", NopostCommand, kNopostHelp, Count(kNopostHelp), true},
+    {"new960", New960Command, kNew960Help, Count(kNew960Help), false},
+    {"variant", VariantCommand, kVariantHelp, Count(kVariantHelp), false},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));

@@ -1,5 +1,5 @@
-// Commands on the current position: setboard, loadfen/nextfen over a file of
-// FEN lines, savefen, the edit mode of old Xboard interfaces, the three
+// Commands on the current position: setboard, new960 (a Chess960 start),
+// loadfen/nextfen over a file of FEN lines, savefen, the edit mode of old Xboard interfaces, the three
 // mirror images, and the redraw of the board with the console prompt.
 #include "position_commands.h"
 
@@ -10,14 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "base/output.h"
 #include "base/settings.h"
 #include "driver.h"
 #include "engine/bitboard.h"
+#include "engine/chess960.h"
 #include "engine/engine.h"
 #include "engine/fen.h"
 #include "engine/flip.h"
 #include "engine/move.h"
+#include "engine/pgn.h"
 #include "engine/position.h"
 #include "engine/setup.h"
 #include "engine/timecontrol.h"
@@ -108,6 +111,29 @@ int SetboardCommand(int argc, char** argv) {
   std::string fen = argv[1];
   for (int i = 2; i < 7; ++i) fen += std::string(" ") + argv[i];
   if (!SetPositionFromFen(fen.c_str())) RefuseInterfacePosition();
+  return ST_READY;
+}
+
+int New960Command(int argc, char** argv) {
+  std::optional<long> number;
+  if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "random") == 0))
+    number = long(NextRandom()) * kChess960Starts / 32768;
+  else if (argc == 2)
+    number = ReadWholeNumber(argv[1]);
+  if (argc > 2 || !number || *number < 0 || *number >= kChess960Starts) {
+    Print("\n<< ERROR >>-");
+    Print("\n\nThe syntax for this command is 'new960 [<N>|random]', where <N>");
+    Print("\nis the number of a Chess960 start position, from 0 to 959.");
+    Print("\nWithout it, or with random, a start is chosen at random.\n");
+    return ST_READY;
+  }
+  // A new game, as with new: the one it replaces goes into the log.
+  WriteUnfinishedGame();
+  force_mode = false;
+  engine.chess960 = true;
+  SetPositionFromFen(Chess960Fen(int(*number)).c_str());
+  clock_mark = 0;
+  Print("\nChess960 start position %ld\n", *number);
   return ST_READY;
 }
 

@@ -10,6 +10,7 @@ void RedrawBoard();
 void PrintPromptAndRedraw();
 
 int SetboardCommand(int argc, char** argv);
+int New960Command(int argc, char** argv);
 int LoadfenCommand(int argc, char** argv);   // loadfen, loadpos, load
 int NextfenCommand(int argc, char** argv);   // nextfen, next
 int SavefenCommand(int argc, char** argv);   // savefen, savepos

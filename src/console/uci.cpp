@@ -185,6 +185,15 @@ bool BookStyleApply(const std::string& v) {
   return true;
 }
 
+// UCI_Chess960: castling is written and read as the king taking its own
+// rook (e1h1), also where king and rooks stand as in normal chess.
+bool uci_chess960 = false;
+std::string Chess960Current() { return Truth(uci_chess960); }
+bool Chess960Apply(const std::string& v) {
+  uci_chess960 = v == "true";
+  return true;
+}
+
 std::string NoCurrent() { return ""; }
 bool ClearHashApply(const std::string&) {
   if (engine.tt) engine.tt->Clear();
@@ -244,6 +253,7 @@ const UciOption kOptions[] = {
     {"Log", OptionType::kCheck, 0, 0, nullptr, LogCurrent, LogApply},
     {"SyzygyPath", OptionType::kString, 0, 0, nullptr, SyzygyPathCurrent, SyzygyPathApply},
     {"GaviotaTbPath", OptionType::kString, 0, 0, nullptr, DtmPathCurrent, DtmPathApply},
+    {"UCI_Chess960", OptionType::kCheck, 0, 0, nullptr, Chess960Current, Chess960Apply},
 };
 
 void PrintOption(const UciOption& o) {
@@ -778,11 +788,14 @@ UciReport::~UciReport() {
 
 const char* UciMoveText(Move m) {
   static char text[8];
+  // Castling from a Chess960 start is always king-takes-rook (its move word
+  // holds the rook's square); with UCI_Chess960 normal chess's too.
+  const int to = uci_chess960 && IsCastling(m) ? CastlingRookSquare(m) : ToSq(m);
   if (TypeOf(m) == PROMOTION || TypeOf(m) == PCAPTURE)
-    std::snprintf(text, sizeof text, "%s%s%c", kSquareName[FromSq(m)], kSquareName[ToSq(m)],
+    std::snprintf(text, sizeof text, "%s%s%c", kSquareName[FromSq(m)], kSquareName[to],
                   char(std::tolower(static_cast<unsigned char>(kPieceLetter[PieceOf(m)]))));
   else
-    std::snprintf(text, sizeof text, "%s%s", kSquareName[FromSq(m)], kSquareName[ToSq(m)]);
+    std::snprintf(text, sizeof text, "%s%s", kSquareName[FromSq(m)], kSquareName[to]);
   return text;
 }
 

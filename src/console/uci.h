@@ -40,5 +40,7 @@ bool UciPollInput(const SearchProgress& progress);
 void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& result, int kind,
                    int plies_to_mate);
 
-// The move in UCI's long algebraic form: e2e4, e1g1, e7e8q.
+// The move in UCI's long algebraic form: e2e4, e1g1, e7e8q; castling as
+// the king taking its rook (e1h1) from a Chess960 start, and always with
+// the option UCI_Chess960.
 const char* UciMoveText(Move m);

@@ -78,7 +78,7 @@ int ProtoverCommand(int argc, char** argv) {
   XboardPrint("feature sigint=0 sigterm=1");
   XboardPrint("feature usermove=0 time=1 draw=0 reuse=1 analyze=1");
   XboardPrint("feature myname=\"%s\"", engine.display_name.c_str());
-  XboardPrint("feature variants=\"normal\" name=1 ics=1 pause=0 smp=1");
+  XboardPrint("feature variants=\"normal,fischerandom\" name=1 ics=1 pause=0 smp=1");
   XboardPrint("feature done=1");
   return ST_READY;
 }
@@ -110,6 +110,21 @@ int NewCommand(int, char**) {
   force_mode = false;
   SetInitialPosition();
   clock_mark = 0;
+  return ST_READY;
+}
+
+// variant <name>: the game that follows "new" is normal chess or Chess960
+// (fischerandom); the interface then sends the start with setboard.
+int VariantCommand(int argc, char** argv) {
+  const std::string name = argc == 2 ? argv[1] : "";
+  if (name != "normal" && name != "fischerandom") {
+    if (xboard_mode)
+      XboardPrint("Error (unknown variant): %s", argc >= 2 ? argv[1] : "");
+    else
+      Print("\nERROR- The variants are normal and fischerandom (Chess960).\n");
+    return ST_READY;
+  }
+  engine.chess960 = name == "fischerandom";
   return ST_READY;
 }
 

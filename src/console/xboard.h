@@ -11,6 +11,7 @@ int AcceptedCommand(int argc, char** argv);
 int RejectedCommand(int argc, char** argv);
 int PingCommand(int argc, char** argv);
 int NewCommand(int argc, char** argv);
+int VariantCommand(int argc, char** argv);
 int ForceCommand(int argc, char** argv);
 int GoCommand(int argc, char** argv);
 int WhiteCommand(int argc, char** argv);

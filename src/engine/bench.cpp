@@ -31,7 +31,7 @@ bool SetUpBenchPosition(const std::string& fen) {
   GamePosition g{};
   if (ReadFen(fen.c_str(), g) != 0) return false;
   BuildPosition(g, engine.pos);
-  g.key = ComputeKey(engine.pos.board, engine.pos.castle_rights[0], engine.pos.ep_state[0]);
+  g.key = PositionKey(engine.pos, 0);
   main_thread.key = g.key;
   main_thread.pawn_key = ComputePawnKey(engine.pos.board);
   engine.game.assign(1, g);

@@ -281,7 +281,7 @@ bool IsLegalBookMove(const Position& p, Color side, Move m, Move* out) {
 
 namespace {
 
-HashKey KeyAtRoot(const Position& p) { return ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]); }
+HashKey KeyAtRoot(const Position& p) { return PositionKey(p, 0); }
 
 }  // namespace
 

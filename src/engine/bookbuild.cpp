@@ -41,7 +41,7 @@ void Advance(Position& p, Move m) {
   BuildPosition(g, p);
 }
 
-HashKey KeyOf(const Position& p) { return ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]); }
+HashKey KeyOf(const Position& p) { return PositionKey(p, 0); }
 
 Position InitialPosition() {
   GamePosition g{};

@@ -102,6 +102,9 @@ struct engine_t {
   char hint[16] = "???";
 
   // Modes and search flags.
+  // The game is Chess960 (Xboard's variant fischerandom, or a Chess960 start
+  // set at the console); a new game from the initial position clears it.
+  bool chess960 = false;
   bool analysis_mode = false;
   bool pondering = false;    // pondering enabled
   // Cleared to stop a search: every search thread polls it.

@@ -78,7 +78,7 @@ Color PrepareFromGame() {
   const GamePosition& g = engine.Current();
   Position& p = engine.pos;
   BuildPosition(g, p);
-  main_thread.key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+  main_thread.key = PositionKey(p, 0);
   main_thread.pawn_key = ComputePawnKey(p.board);
   FillRepetitionsFromGame();
   eval_scratch.pawns = ComputePawnRecord(p);

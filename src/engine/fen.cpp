@@ -74,27 +74,52 @@ int ReadSide(const char* s, GamePosition& g) {
   return 0;
 }
 
+// The back-rank file of colour c's rook for a castling letter, or -1: K/Q
+// (k/q) name the outermost rook on that side of the king (the corner rook
+// of normal chess when the king stands on e1/e8), a file letter names the
+// rook on that file. `king_side` tells which right the rook gives.
+int CastlingRookFile(const GamePosition& g, Color c, char letter, bool* king_side) {
+  const int row = c == WHITE ? 7 : 0;
+  const int king = LowestSquare(g.bb[c][KING]);
+  if (RowOf(king) != row) return -1;
+  const Bitboard rooks = g.bb[c][ROOK] & (kRank8 << (8 * row));
+  const char lower = char(letter | 0x20);
+  if (lower == 'k' || lower == 'q') {
+    *king_side = lower == 'k';
+    for (int step = *king_side ? -1 : 1, f = *king_side ? 7 : 0; f != FileOf(king); f += step)
+      if (Has(rooks, MakeSquare(f, row))) return f;
+    return -1;
+  }
+  const int file = lower - 'a';
+  if (file < 0 || file > 7 || file == FileOf(king) || !Has(rooks, MakeSquare(file, row))) return -1;
+  *king_side = file > FileOf(king);
+  return file;
+}
+
+// The rights in X-FEN (KQkq, or a file letter for a rook that is not the
+// outermost one) or Shredder-FEN (the rook files: HAha).
 int ReadCastling(const char* s, GamePosition& g) {
   if (std::strlen(s) > 4) return 4;
   g.castle = 0;
   if (s[0] == '-') return 0;
   for (int i = 0; s[i]; ++i) {
     const char ch = s[i];
-    Color c;
-    int right, king_home, rook_home;
-    switch (ch) {
-      case 'K': c = WHITE, right = CASTLE_WK, king_home = E1, rook_home = H1; break;
-      case 'Q': c = WHITE, right = CASTLE_WQ, king_home = E1, rook_home = A1; break;
-      case 'k': c = BLACK, right = CASTLE_BK, king_home = E8, rook_home = H8; break;
-      case 'q': c = BLACK, right = CASTLE_BQ, king_home = E8, rook_home = A8; break;
-      default: return 4;
-    }
+    const bool white = ch == 'K' || ch == 'Q' || (ch >= 'A' && ch <= 'H');
+    const bool black = ch == 'k' || ch == 'q' || (ch >= 'a' && ch <= 'h');
+    if (!white && !black) return 4;
+    const Color c = white ? WHITE : BLACK;
     if (g.bb[c][KING] == 0) {
       Print("\nThe position is uninitialized!!");
       return 4;
     }
-    if (LowestSquare(g.bb[c][KING]) != king_home || !Has(g.bb[c][ROOK], rook_home)) return 4;
-    g.castle |= uint8_t(right);
+    bool king_side = false;
+    const int file = CastlingRookFile(g, c, ch, &king_side);
+    if (file < 0) return 4;
+    const int right = RightIndex(c, king_side);
+    // One rook per right: a second letter for the same right must name it.
+    if ((g.castle & kCastleBit[right]) && g.castle_file[right] != file) return 4;
+    g.castle |= uint8_t(kCastleBit[right]);
+    g.castle_file[right] = uint8_t(file);
   }
   return 0;
 }
@@ -164,7 +189,7 @@ int ReadFen(const char* text, GamePosition& g) {
   g.move = 0;
   g.score = 0;
   g.repetitions = 0;
-  g.key = ComputeKey(pos.board, g.castle, pos.ep_state[0]);
+  g.key = PositionKey(pos, 0);
   return 0;
 }
 
@@ -251,7 +276,25 @@ int CheckGamePosition(const GamePosition& g) {
   return 50;
 }
 
-std::string WriteFen(const GamePosition& g) {
+namespace {
+
+// The letter of right i: its rook's file in Shredder-FEN; in X-FEN K/Q (k/q)
+// when the rook is the outermost one on its side of the king, else the file.
+char CastlingLetter(const GamePosition& g, int i, CastlingField style) {
+  const Color c = RightColor(i);
+  const int file = g.castle_file[i] & 7, row = c == WHITE ? 7 : 0;
+  const char file_letter = char((c == WHITE ? 'A' : 'a') + file);
+  if (style == CastlingField::kShredder) return file_letter;
+  const bool king_side = RightIsKingSide(i);
+  const Bitboard rooks = g.bb[c][ROOK] & (kRank8 << (8 * row));
+  for (int f = king_side ? file + 1 : file - 1; f >= 0 && f < 8; f += king_side ? 1 : -1)
+    if (Has(rooks, MakeSquare(f, row))) return file_letter;
+  return king_side ? (c == WHITE ? 'K' : 'k') : (c == WHITE ? 'Q' : 'q');
+}
+
+}  // namespace
+
+std::string WriteFen(const GamePosition& g, CastlingField style) {
   static constexpr char kLetters[2][7] = {"KQRBNP", "kqrbnp"};
   std::string fen;
   int run = 0;
@@ -278,10 +321,8 @@ std::string WriteFen(const GamePosition& g) {
   }
   fen += g.side == WHITE ? " w " : " b ";
   if (g.castle & 15) {
-    if (g.castle & CASTLE_WK) fen += 'K';
-    if (g.castle & CASTLE_WQ) fen += 'Q';
-    if (g.castle & CASTLE_BK) fen += 'k';
-    if (g.castle & CASTLE_BQ) fen += 'q';
+    for (int i = 0; i < 4; ++i)
+      if (g.castle & kCastleBit[i]) fen += CastlingLetter(g, i, style);
   } else {
     fen += '-';
   }

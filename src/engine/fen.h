@@ -11,6 +11,10 @@ int ReadFen(const char* text, GamePosition& g);
 // 50 for a valid position, else 51..60 (60: an en passant square that no
 // double step of the side not to move can have left).
 int CheckGamePosition(const GamePosition& g);
-std::string WriteFen(const GamePosition& g);
+// How the castling rights are written: X-FEN (KQkq, a rook's file letter
+// only where another rook stands further out on its side; normal chess's
+// own form) or Shredder-FEN (every right by its rook's file: HAha).
+enum class CastlingField { kXFen, kShredder };
+std::string WriteFen(const GamePosition& g, CastlingField style = CastlingField::kXFen);
 // Prints the rejection message of a code through Print.
 void PrintFenError(const char* text, int code);

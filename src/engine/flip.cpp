@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <vector>
 
 #include "engine.h"
@@ -83,11 +82,20 @@ bool FlipTopBottom(const char* in, std::string& out) {
     if (castling == "-") {
       result += '-';
     } else {
-      auto has = [&castling](char c) { return castling.find(c) != std::string::npos; };
-      if (has('k')) result += 'K';
-      if (has('q')) result += 'Q';
-      if (has('K')) result += 'k';
-      if (has('Q')) result += 'q';
+      // Black's letters become White's and White's Black's, each colour's
+      // K and Q first, then rook files (X-FEN, Shredder-FEN) as they came.
+      for (const bool to_white : {true, false}) {
+        std::string letters;
+        for (char c : castling) {
+          const unsigned char u = static_cast<unsigned char>(c);
+          if (to_white ? std::islower(u) : std::isupper(u)) letters += char(to_white ? std::toupper(u) : std::tolower(u));
+        }
+        const char king = to_white ? 'K' : 'k', queen = to_white ? 'Q' : 'q';
+        if (letters.find(king) != std::string::npos) result += king;
+        if (letters.find(queen) != std::string::npos) result += queen;
+        for (char c : letters)
+          if (c != king && c != queen) result += c;
+      }
     }
   }
 
@@ -125,21 +133,17 @@ bool FlipLeftRight(const char* in, std::string& out) {
     if (start == placement_end) return false;  // a "/" ends the field
   }
 
-  // Castling: mirrored rights would need rooks on the other wing, so they go.
+  // Castling: mirrored rights would need rooks on the other wing, so they
+  // go. The field follows the side to move (its letters may be rook files).
   size_t i = placement_end;
-  while (i < text.size() && !std::strchr("KQkq-", text[i])) ++i;
-  if (i >= text.size()) return false;
-  if (text[i] != '-') {
-    text[i] = '-';
-    size_t j = i + 1;
-    while (j < text.size() && !IsBlankOrTab(text[j])) {
-      if (std::strchr("KQkq", text[j]))
-        text.erase(j, 1);
-      else
-        ++j;
-    }
-  }
+  while (i < text.size() && IsBlankOrTab(text[i])) ++i;
   while (i < text.size() && !IsBlankOrTab(text[i])) ++i;
+  while (i < text.size() && IsBlankOrTab(text[i])) ++i;
+  if (i >= text.size()) return false;
+  size_t field_end = i;
+  while (field_end < text.size() && !IsBlankOrTab(text[field_end])) ++field_end;
+  text = text.substr(0, i) + "-" + text.substr(field_end);
+  ++i;
 
   // En passant: the file is mirrored.
   while (i < text.size() && IsBlankOrTab(text[i])) ++i;

@@ -35,7 +35,7 @@ bool SamePosition(const GamePosition& a, const GamePosition& b) {
 void RebuildCurrent() {
   BuildPosition(engine.Current(), engine.pos);
   const Position& p = engine.pos;
-  main_thread.key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+  main_thread.key = PositionKey(p, 0);
   main_thread.pawn_key = ComputePawnKey(p.board);
 }
 

@@ -65,9 +65,10 @@ template <Color C>
   const int from = FromSq(m), to = ToSq(m);
   const MoveType type = TypeOf(m);
   if (PieceOf(m) == KING && (type == NORMAL || type == CAPTURE)) return KingStepIsSafeT<C>(p, from, to);
-  // Castling is generated only when the king's path is not attacked, and
-  // the rook move can only block lines to the king's new square, never open
-  // one (the squares it leaves lie beyond the board's edge from there).
+  // Castling is generated only when fully legal: the king's path is not
+  // attacked, and no line the rook's move opens reaches the king's new
+  // square (in normal chess the squares it leaves lie beyond the board's
+  // edge from there; from other starts the generator tests the rank).
   if (type == CASTLED_KS || type == CASTLED_QS) return true;
   if (type == ENPASSANT) [[unlikely]]
     return MakesNoCheckT<C>(p, ply, m);

@@ -206,31 +206,25 @@ inline void MoveMan(Position& p, Color c, int from, int to) {
     MoveManT<BLACK>(p, t, from, to);
 }
 
-namespace man_detail {
-
-// Castling rights lost when a rook of colour c leaves the square (its own
-// corners), and when colour c captures on the square (the opponent's corners).
-struct RightsTables {
-  uint8_t rook_leaves[2][64];
-  uint8_t rook_taken[2][64];
-};
-
-constexpr RightsTables MakeRightsTables() {
-  RightsTables r{};
-  r.rook_leaves[WHITE][H1] = CASTLE_WK;
-  r.rook_leaves[WHITE][A1] = CASTLE_WQ;
-  r.rook_leaves[BLACK][H8] = CASTLE_BK;
-  r.rook_leaves[BLACK][A8] = CASTLE_BQ;
-  r.rook_taken[WHITE][H8] = CASTLE_BK;
-  r.rook_taken[WHITE][A8] = CASTLE_BQ;
-  r.rook_taken[BLACK][H1] = CASTLE_WK;
-  r.rook_taken[BLACK][A1] = CASTLE_WQ;
-  return r;
+// Castling from any start: the king goes from kf to kt and the rook from rf
+// to rt, where either may stay put or land on the other's square. Every bit
+// is toggled once for each square a man leaves and once for each it enters,
+// so the overlaps cancel; the board codes are written after both have left.
+// Unmaking is the same call with the squares exchanged.
+template <Color C>
+inline void MoveKingAndRookT(Position& p, int kf, int kt, int rf, int rt) {
+  using namespace man_detail;
+  const Bitboard king = kOccupancyMasks[kf].normal ^ kOccupancyMasks[kt].normal;
+  const Bitboard rook = kOccupancyMasks[rf].normal ^ kOccupancyMasks[rt].normal;
+  p.men_bb[C] ^= king ^ rook;
+  for (Bitboard changed = king ^ rook; changed; changed &= changed - 1) ToggleOccupancy(p, LowestSquare(changed));
+  ToggleTypeBitboards<C>(p, KING, king);
+  ToggleTypeBitboards<C>(p, ROOK, rook);
+  p.board[kf] = EMPTY;
+  p.board[rf] = EMPTY;
+  p.board[kt] = BoardCode(C, KING);
+  p.board[rt] = BoardCode(C, ROOK);
 }
-
-inline constexpr RightsTables kRights = MakeRightsTables();
-
-}  // namespace man_detail
 
 // A capture: the victim of type v leaves `to` and the mover's man of type t
 // goes from `from` to `to`. The same end state as removing the victim and
@@ -313,13 +307,27 @@ inline int KeyOf(Move m) { return int(m & 7) | int((m >> 12) & 0x38); }
 
 }  // namespace man_detail
 
+namespace man_detail {
+
+// Where a castling king ends (the rook beside it, towards the centre).
+template <Color C>
+inline constexpr int kKingSideKingOf = C == WHITE ? G1 : G8;
+template <Color C>
+inline constexpr int kQueenSideKingOf = C == WHITE ? C1 : C8;
+
+}  // namespace man_detail
+
 template <Color C>
 [[gnu::always_inline]] inline void MakeT(Position& p, int ply, Move m) {
   using man_detail::Key;
-  using man_detail::kRights;
+  constexpr int kKingSideKing = man_detail::kKingSideKingOf<C>, kQueenSideKing = man_detail::kQueenSideKingOf<C>;
   constexpr Color O = Opponent(C);
   constexpr uint8_t kOwnRights = C == WHITE ? CASTLE_WHITE : CASTLE_BLACK;
   const int from = FromSq(m), to = ToSq(m);
+  // The right a rook of C gives up by leaving its start square (the rules
+  // mark both colours' rook squares).
+  const uint8_t* const rook_rights = p.castling.rook_rights;
+  const auto rook_leaves = [&] { return uint8_t(rook_rights[from] & kOwnRights); };
   // Castling rights change only by king and rook moves and rook captures;
   // every other case keeps the copy made here.
   const uint8_t rights = p.castle_rights[ply];
@@ -328,9 +336,9 @@ template <Color C>
   p.ep_state[ply + 1] = 0;
   uint8_t& fifty = p.fifty[ply + 1];
   const uint8_t next_fifty = uint8_t(p.fifty[ply] + 1);
-  // A captured rook on the opponent's corner takes the opponent's right.
+  // A captured rook on its start square takes the opponent's right.
   const auto rook_taken = [&] {
-    return CapturedOf(m) == ROOK ? kRights.rook_taken[C][to] : uint8_t(0);
+    return CapturedOf(m) == ROOK ? uint8_t(rook_rights[to] & ~kOwnRights) : uint8_t(0);
   };
   switch (man_detail::KeyOf(m)) {
     case Key(NORMAL, KING):
@@ -344,7 +352,7 @@ template <Color C>
       MoveManT<C>(p, QUEEN, from, to);
       break;
     case Key(NORMAL, ROOK):
-      next_rights = rights & uint8_t(~kRights.rook_leaves[C][from]);
+      next_rights = rights & uint8_t(~rook_leaves());
       fifty = next_fifty;
       MoveManT<C>(p, ROOK, from, to);
       break;
@@ -372,7 +380,7 @@ template <Color C>
       CaptureByVictim<C, QUEEN>(p, CapturedOf(m), from, to);
       break;
     case Key(CAPTURE, ROOK):
-      next_rights = rights & uint8_t(~(kRights.rook_leaves[C][from] | rook_taken()));
+      next_rights = rights & uint8_t(~(rook_leaves() | rook_taken()));
       fifty = 0;
       CaptureByVictim<C, ROOK>(p, CapturedOf(m), from, to);
       break;
@@ -394,18 +402,26 @@ template <Color C>
     case Key(CASTLED_KS, KING):
       next_rights = rights & uint8_t(~kOwnRights);
       fifty = 0;
-      MoveManT<C>(p, KING, from, to);
-      MoveManT<C>(p, ROOK, to + 1, to - 1);
+      if (CapturedOf(m) == ROOK) [[unlikely]] {
+        MoveKingAndRookT<C>(p, from, kKingSideKing, to, kKingSideKing - 1);
+      } else {
+        MoveManT<C>(p, KING, from, to);
+        MoveManT<C>(p, ROOK, to + 1, to - 1);
+      }
       p.castled[C] += 300;
-      p.king_sq[C] = to;
+      p.king_sq[C] = kKingSideKing;
       break;
     case Key(CASTLED_QS, KING):
       next_rights = rights & uint8_t(~kOwnRights);
       fifty = 0;
-      MoveManT<C>(p, KING, from, to);
-      MoveManT<C>(p, ROOK, to - 2, to + 1);
+      if (CapturedOf(m) == ROOK) [[unlikely]] {
+        MoveKingAndRookT<C>(p, from, kQueenSideKing, to, kQueenSideKing + 1);
+      } else {
+        MoveManT<C>(p, KING, from, to);
+        MoveManT<C>(p, ROOK, to - 2, to + 1);
+      }
       p.castled[C] += 200;
-      p.king_sq[C] = to;
+      p.king_sq[C] = kQueenSideKing;
       break;
     case Key(PAWN_JUMP, PAWN): {
       fifty = 0;
@@ -452,6 +468,7 @@ template <Color C>
 template <Color C>
 [[gnu::always_inline]] inline void UnmakeT(Position& p, int /*ply*/, Move m) {
   using man_detail::Key;
+  constexpr int kKingSideKing = man_detail::kKingSideKingOf<C>, kQueenSideKing = man_detail::kQueenSideKingOf<C>;
   constexpr Color O = Opponent(C);
   const int from = FromSq(m), to = ToSq(m);
   switch (man_detail::KeyOf(m)) {
@@ -495,14 +512,22 @@ template <Color C>
       UncaptureByVictim<C, PAWN>(p, CapturedOf(m), from, to);
       break;
     case Key(CASTLED_KS, KING):
-      MoveManT<C>(p, KING, to, from);
-      MoveManT<C>(p, ROOK, to - 1, to + 1);
+      if (CapturedOf(m) == ROOK) [[unlikely]] {
+        MoveKingAndRookT<C>(p, kKingSideKing, from, kKingSideKing - 1, to);
+      } else {
+        MoveManT<C>(p, KING, to, from);
+        MoveManT<C>(p, ROOK, to - 1, to + 1);
+      }
       p.castled[C] -= 300;
       p.king_sq[C] = from;
       break;
     case Key(CASTLED_QS, KING):
-      MoveManT<C>(p, KING, to, from);
-      MoveManT<C>(p, ROOK, to + 1, to - 2);
+      if (CapturedOf(m) == ROOK) [[unlikely]] {
+        MoveKingAndRookT<C>(p, kQueenSideKing, from, kQueenSideKing + 1, to);
+      } else {
+        MoveManT<C>(p, KING, to, from);
+        MoveManT<C>(p, ROOK, to + 1, to - 2);
+      }
       p.castled[C] -= 200;
       p.king_sq[C] = from;
       break;

@@ -35,8 +35,15 @@ bool IsWellFormed(Move m) {
     case CAPTURE:
       return true;
     case CASTLED_KS:
-      return white ? (from == E1 && to == G1) : (from == E8 && to == G8);
     case CASTLED_QS:
+      if (IsRookCastling(m)) {
+        // King and rook on the mover's back rank, the rook on the side the
+        // castling is named after.
+        const int row = white ? 7 : 0;
+        if (PieceOf(m) != KING || RowOf(from) != row || RowOf(to) != row) return false;
+        return TypeOf(m) == CASTLED_KS ? to > from : to < from;
+      }
+      if (TypeOf(m) == CASTLED_KS) return white ? (from == E1 && to == G1) : (from == E8 && to == G8);
       return white ? (from == E1 && to == C1) : (from == E8 && to == C8);
     case PAWN_JUMP:
       return from - to == 16 || to - from == 16;

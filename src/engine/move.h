@@ -23,6 +23,27 @@ constexpr Move EncodeMove(MoveType type, int to, int from, PieceType piece, Piec
          (Move(captured) << 18) | (Move(c) << 21);
 }
 
+// Castling words. In normal chess the word holds the king's two squares
+// (e1g1). From any other start it holds the king's square and its own
+// rook's, with ROOK in the captured field: the king "takes" its rook. That
+// form tells the two apart where the rook stands on the king's target (a
+// king on e1 castling with a rook on g1), and it is the same whether the
+// king moves or not.
+constexpr bool IsCastling(Move m) { return TypeOf(m) == CASTLED_KS || TypeOf(m) == CASTLED_QS; }
+constexpr bool IsRookCastling(Move m) { return IsCastling(m) && CapturedOf(m) == ROOK; }
+// Where the castling king and rook end: g1/c1 and f1/d1 (rank 8 for Black).
+constexpr int CastlingKingTarget(Move m) {
+  return MakeSquare(TypeOf(m) == CASTLED_KS ? 6 : 2, ColorOf(m) == WHITE ? 7 : 0);
+}
+constexpr int CastlingRookTarget(Move m) {
+  return MakeSquare(TypeOf(m) == CASTLED_KS ? 5 : 3, ColorOf(m) == WHITE ? 7 : 0);
+}
+// The square the castling rook starts on.
+constexpr int CastlingRookSquare(Move m) {
+  if (IsRookCastling(m)) return ToSq(m);
+  return TypeOf(m) == CASTLED_KS ? FromSq(m) + 3 : FromSq(m) - 4;
+}
+
 constexpr bool IsCaptureOrPromotion(Move m) {
   MoveType t = TypeOf(m);
   return t == CAPTURE || t == ENPASSANT || t == PROMOTION || t == PCAPTURE;

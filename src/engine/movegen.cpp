@@ -117,6 +117,29 @@ constexpr int kAllPromotions[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
 constexpr int kQueenOnly[1] = {QUEEN};
 constexpr int kUnderPromotions[3] = {KNIGHT, ROOK, BISHOP};
 
+// Can C castle with right i, from any start: the right is held, king and
+// rook stand on their squares, every square they cross or land on is empty
+// but for the two of them, no square of the king's path is attacked, and
+// no enemy rook or queen on the rank reaches the king's target once the
+// castling rook has left (the rook may have shielded it, as a rook on b1
+// shields a king on c1 from a queen on a1).
+template <Color C>
+[[gnu::noinline]] bool CanCastleAnyStart(const Position& p, int rights, int i) {
+  constexpr Color O = Side<C>::O;
+  const CastlingRules& r = p.castling;
+  if (!(rights & kCastleBit[i])) return false;
+  const Move m = r.move[i];
+  const int king = FromSq(m), rook = r.rook_sq[i];
+  if (p.board[king] != BoardCode(C, KING) || p.board[rook] != BoardCode(C, ROOK)) return false;
+  if (p.occupied & r.empty[i]) return false;
+  for (Bitboard path = r.path[i]; path;)
+    if (SquareAttackedT<O>(p, PopLowest(path))) return false;
+  const int king_to = CastlingKingTarget(m);
+  const Bitboard after =
+      (p.occupied ^ SquareBB(king) ^ SquareBB(rook)) | SquareBB(king_to) | SquareBB(CastlingRookTarget(m));
+  return (RookAttacksOn(king_to, after) & p.rooks_queens_bb[O]) == 0;
+}
+
 // Castling for side C when fully legal: king side first.
 template <Color C>
 inline Move* AddCastling(const Position& p, int ply, Move* out) {
@@ -126,6 +149,11 @@ inline Move* AddCastling(const Position& p, int ply, Move* out) {
   constexpr int kQueenSideRight = C == WHITE ? CASTLE_WQ : CASTLE_BQ;
   const int rights = p.castle_rights[ply];
   if (!(rights & (kKingSideRight | kQueenSideRight))) return out;
+  if (!p.castling.standard) [[unlikely]] {
+    for (const bool king_side : {true, false})
+      if (CanCastleAnyStart<C>(p, rights, RightIndex(C, king_side))) *out++ = p.castling.move[RightIndex(C, king_side)];
+    return out;
+  }
   if (p.board[kKing] != BoardCode(C, KING)) return out;
   const bool king_side = (rights & kKingSideRight) && p.board[kKing + 3] == BoardCode(C, ROOK) &&
                          p.board[kKing + 1] == EMPTY && p.board[kKing + 2] == EMPTY;
@@ -612,6 +640,29 @@ int GenerateLegal(Position& p, Color c, int ply, Move* list) {
 namespace {
 
 template <Color C>
+bool CastlingIsPseudoLegal(const Position& p, int ply, Move m) {
+  constexpr Color O = Opponent(C);
+  constexpr int kKing = C == WHITE ? E1 : E8;
+  const MoveType type = TypeOf(m);
+  // From another start only the word the generator writes for the right can
+  // be legal; in normal chess only the word with the king's squares.
+  if (!p.castling.standard) {
+    const int i = RightIndex(C, type == CASTLED_KS);
+    return m == p.castling.move[i] && CanCastleAnyStart<C>(p, p.castle_rights[ply], i);
+  }
+  if (IsRookCastling(m)) return false;
+  if (type == CASTLED_KS)
+    return (p.castle_rights[ply] & (C == WHITE ? CASTLE_WK : CASTLE_BK)) &&
+           p.board[kKing + 3] == BoardCode(C, ROOK) && p.board[kKing + 1] == EMPTY &&
+           p.board[kKing + 2] == EMPTY && !IsAttacked(p, O, kKing) && !IsAttacked(p, O, kKing + 1) &&
+           !IsAttacked(p, O, kKing + 2);
+  return (p.castle_rights[ply] & (C == WHITE ? CASTLE_WQ : CASTLE_BQ)) &&
+         p.board[kKing - 4] == BoardCode(C, ROOK) && p.board[kKing - 1] == EMPTY &&
+         p.board[kKing - 2] == EMPTY && p.board[kKing - 3] == EMPTY && !IsAttacked(p, O, kKing) &&
+         !IsAttacked(p, O, kKing - 1) && !IsAttacked(p, O, kKing - 2);
+}
+
+template <Color C>
 bool IsPseudoLegalT(const Position& p, int ply, Move m) {
   constexpr Color O = Opponent(C);
   const int from = FromSq(m), to = ToSq(m);
@@ -640,20 +691,9 @@ bool IsPseudoLegalT(const Position& p, int ply, Move m) {
     case PCAPTURE:
       return on_from == PAWN && piece >= QUEEN && piece <= KNIGHT && CapturedOf(m) != KING &&
              p.board[to] == BoardCode(O, CapturedOf(m));
-    case CASTLED_KS: {
-      constexpr int kKing = C == WHITE ? E1 : E8;
-      return (p.castle_rights[ply] & (C == WHITE ? CASTLE_WK : CASTLE_BK)) &&
-             p.board[kKing + 3] == BoardCode(C, ROOK) && p.board[kKing + 1] == EMPTY &&
-             p.board[kKing + 2] == EMPTY && !IsAttacked(p, O, kKing) && !IsAttacked(p, O, kKing + 1) &&
-             !IsAttacked(p, O, kKing + 2);
-    }
-    case CASTLED_QS: {
-      constexpr int kKing = C == WHITE ? E1 : E8;
-      return (p.castle_rights[ply] & (C == WHITE ? CASTLE_WQ : CASTLE_BQ)) &&
-             p.board[kKing - 4] == BoardCode(C, ROOK) && p.board[kKing - 1] == EMPTY &&
-             p.board[kKing - 2] == EMPTY && p.board[kKing - 3] == EMPTY && !IsAttacked(p, O, kKing) &&
-             !IsAttacked(p, O, kKing - 1) && !IsAttacked(p, O, kKing - 2);
-    }
+    case CASTLED_KS:
+    case CASTLED_QS:
+      return CastlingIsPseudoLegal<C>(p, ply, m);
   }
   return false;
 }

@@ -226,6 +226,17 @@ bool MoveMatchesText(Position& p, Move m, const char* typed) {
   WriteCoordinate(m, form);
   NormalizeMoveText(form);
   if (std::strcmp(form, typed) == 0) return true;
+  // Castling from another start is written king-takes-rook (e1h1); a king
+  // that goes two or more files also reads as its own squares (b1g1), which
+  // no other king move can be.
+  if (IsRookCastling(m)) {
+    const int from = FromSq(m), king_to = CastlingKingTarget(m);
+    if (FileOf(from) - FileOf(king_to) >= 2 || FileOf(king_to) - FileOf(from) >= 2) {
+      std::snprintf(form, sizeof form, "%s%s", kSquareName[from], kSquareName[king_to]);
+      NormalizeMoveText(form);
+      if (std::strcmp(form, typed) == 0) return true;
+    }
+  }
   // Interfaces write a bishop promotion in coordinates as "a7a8b"; the
   // comparison form keeps a lower-case b (a file in SAN), so that form is
   // compared on its own.

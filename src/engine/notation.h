@@ -12,6 +12,8 @@
 // untouched.
 const char* MoveToSan(Position& p, Move m);
 const char* SanPrefix(Position& p, Move m);
+// Castling goes from the king's square to its target in normal chess
+// (e1-g1) and to its own rook's square from another start (e1-h1).
 const char* MoveToCoordinate(Move m);
 // SAN without a check mark (used when reading text books).
 const char* MoveToSanNoCheck(Position& p, Move m);
@@ -21,7 +23,9 @@ void NormalizeMoveText(char* text);
 
 // Does the comparison-form text `typed` name move m of position p in any
 // accepted form (SAN, long form, long form without origin rank or file,
-// coordinates)? Used by the move reader and by the text-book reader.
+// coordinates; a Chess960 castling also by the king's own squares when it
+// goes two files or more)? Used by the move reader and by the text-book
+// reader.
 bool MoveMatchesText(Position& p, Move m, const char* typed);
 
 // Reads a move typed for game position g with `side` to move; true and the

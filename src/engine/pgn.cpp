@@ -11,6 +11,7 @@
 
 #include "../base/settings.h"
 #include "engine.h"
+#include "fen.h"
 #include "move.h"
 #include "setup.h"
 
@@ -65,6 +66,15 @@ void SetGameStart(const std::string& fen, int move_number) {
   const bool initial = fen == kInitialFen;
   game_header.start_fen = initial ? std::string() : fen;
   game_header.first_move_number = initial || move_number < 1 ? 1 : move_number;
+  // Castling rights that normal chess cannot have mark a Chess960 game too.
+  bool other_castling = false;
+  GamePosition g;
+  if (ReadFen(fen.c_str(), g) == 0 && g.castle) {
+    Position p;
+    BuildPosition(g, p);
+    other_castling = !p.castling.standard;
+  }
+  game_header.chess960 = engine.chess960 || other_castling;
 }
 
 void MarkLastPgnMoveMate() {
@@ -101,6 +111,7 @@ void WritePgnHeader(FILE* file) {
   if (h.white_elo != 0) std::fprintf(file, "\n[WhiteElo \"%d\"]", h.white_elo);
   if (h.black_elo != 0) std::fprintf(file, "\n[BlackElo \"%d\"]", h.black_elo);
   std::fprintf(file, "\n[TimeControl \"%s\"]", h.time_control.c_str());
+  if (h.chess960) std::fprintf(file, "\n[Variant \"fischerandom\"]");
   if (!h.start_fen.empty()) {
     std::fprintf(file, "\n[SetUp \"1\"]");
     std::fprintf(file, "\n[FEN \"%s\"]", h.start_fen.c_str());

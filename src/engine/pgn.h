@@ -43,6 +43,7 @@ struct GameHeader {
   // number of its first move; empty for the initial position.
   std::string start_fen;
   int first_move_number = 1;
+  bool chess960 = false;  // tag Variant "fischerandom"
   bool written = false;  // into the log already
   std::vector<PgnMove> moves;
 };
@@ -58,7 +59,9 @@ constexpr size_t kPgnLineLength = 70;
 void ResetGameHeader();
 // The game begins from this position (its FEN and the number of its first
 // move): a FEN other than the initial position's is written as the SetUp and
-// FEN tags, and the moves are numbered from that number.
+// FEN tags, and the moves are numbered from that number. A Chess960 game (the
+// engine's flag, or castling rights that normal chess cannot have) is
+// tagged as one.
 void SetGameStart(const std::string& fen, int move_number);
 // The last move of the list mates: its check sign becomes "#".
 void MarkLastPgnMoveMate();

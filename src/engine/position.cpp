@@ -252,9 +252,6 @@ const HashKey zobrist_pawn[2][64] = {
     0x2A2127933834722AULL, 0xAE066AC144E2280CULL, 0xEFDCBA4026C5227EULL, 0xE13DDBBCC669DAFAULL,
 };
 
-static const HashKey kCastleBase[4] = {
-    0x306DCBB48AD5A4A8ULL, 0x51EEA6EEEFBCC66DULL, 0x5126722737023BFEULL, 0x01ED845BE525E25EULL,
-};
 // clang-format on
 
 HashKey zobrist_castle[16];
@@ -271,18 +268,13 @@ void InitKeyTables() {
   castle_key[1] = zobrist_move[WHITE][KING][E1][C1] ^ zobrist_move[WHITE][ROOK][A1][D1];
   castle_key[2] = zobrist_move[BLACK][KING][E8][G8] ^ zobrist_move[BLACK][ROOK][H8][F8];
   castle_key[3] = zobrist_move[BLACK][KING][E8][C8] ^ zobrist_move[BLACK][ROOK][A8][D8];
-  static constexpr int kBit[4] = {CASTLE_WK, CASTLE_WQ, CASTLE_BK, CASTLE_BQ};
-  for (int x = 0; x < 16; ++x) {
-    HashKey k = 0;
-    for (int i = 0; i < 4; ++i)
-      if (x & kBit[i]) k ^= kCastleBase[i];
-    zobrist_castle[x] = k;
-  }
+  for (int x = 0; x < 16; ++x) zobrist_castle[x] = kStandardCastling.key[x];
 }
 
 void ClearPosition(Position& p) {
   std::memset(&p, 0, sizeof p);
   for (uint32_t& code : p.board) code = EMPTY;
+  p.castling = kStandardCastling;
 }
 
 int EpStateFromSquare(int sq) {
@@ -323,6 +315,7 @@ void BuildPosition(const GamePosition& g, Position& out) {
   scratch.ep_state[0] = uint8_t(EpStateFromSquare(g.ep_square));
   scratch.fifty[0] = uint8_t(g.fifty);
   scratch.castle_rights[0] = g.castle;
+  if (g.castle & 15) scratch.castling = MakeCastlingRules(g.castle_file, scratch.king_sq, g.castle & 15);
   scratch.forced_endgame = ForcedEndgame(scratch);
   FillFunctionTables(scratch);
   out = scratch;
@@ -340,19 +333,27 @@ void StorePosition(const Position& p, GamePosition& g) {
   }
   g.ep_square = EpSquareFromState(p.ep_state[1]);
   g.castle = p.castle_rights[1];
+  for (int i = 0; i < 4; ++i) g.castle_file[i] = uint8_t(FileOf(p.castling.rook_sq[i]));
   g.fifty = p.fifty[1];
-  g.key = ComputeKey(p.board, p.castle_rights[1], p.ep_state[1]);
+  g.key = ComputeKey(p.board, p.castle_rights[1], p.ep_state[1], p.castling);
 }
 
-
-HashKey ComputeKey(const uint32_t board[64], int castling, int ep) {
+HashKey ComputeKey(const uint32_t board[64], int castling, int ep, const CastlingRules& rules) {
   HashKey key = 0;
   for (int sq = 0; sq < 64; ++sq) {
     const uint32_t code = board[sq];
     if ((code & 7) <= PAWN && code < 16) key ^= zobrist_piece[code >> 3][code & 7][sq];
   }
-  key ^= zobrist_castle[castling & 15];
+  key ^= rules.key[castling & 15];
   return key ^ key_detail::EpKey(ep);
+}
+
+HashKey ComputeKey(const uint32_t board[64], int castling, int ep) {
+  return ComputeKey(board, castling, ep, kStandardCastling);
+}
+
+HashKey PositionKey(const Position& p, int ply) {
+  return ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply], p.castling);
 }
 
 HashKey ComputePawnKey(const uint32_t board[64]) {

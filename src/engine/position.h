@@ -8,6 +8,7 @@
 // making a move at ply p reads entry p and writes entry p + 1.
 #pragma once
 
+#include "castling.h"
 #include "move.h"
 #include "types.h"
 
@@ -50,6 +51,7 @@ struct Position {
   uint8_t fifty[MAX_PLY];          // per ply
   uint8_t castle_rights[MAX_PLY];  // per ply
   uint8_t present[2];  // bit 0 Q, 1 R, 2 B, 3 N, 4 P while the colour has one
+  CastlingRules castling;  // fixed for the game; normal chess's after ClearPosition
 };
 
 // Presence bits of Position::present, indexed by piece type (king has none).
@@ -66,6 +68,8 @@ struct GamePosition {
   int32_t fifty;
   uint8_t castle;
   uint8_t repetitions;
+  // The file of each right's rook (WK, WQ, BK, BQ); h, a, h, a in normal chess.
+  uint8_t castle_file[4] = {7, 0, 7, 0};
 };
 
 // Zobrist tables. The piece, en passant, pawn and castling base keys are
@@ -73,7 +77,7 @@ struct GamePosition {
 extern const HashKey zobrist_piece[2][6][64];
 extern const HashKey zobrist_ep[16];
 extern const HashKey zobrist_pawn[2][64];
-extern HashKey zobrist_castle[16];
+extern HashKey zobrist_castle[16];  // the rights of normal chess
 extern HashKey zobrist_move[2][6][64][64];
 extern HashKey castle_key[4];  // WK, WQ, BK, BQ
 
@@ -83,7 +87,12 @@ void ClearPosition(Position& p);
 void BuildPosition(const GamePosition& g, Position& out);
 void StorePosition(const Position& p, GamePosition& g);
 
+// The castling part comes from the rules' rook files; the three-argument
+// form takes those of normal chess.
+HashKey ComputeKey(const uint32_t board[64], int castling, int ep, const CastlingRules& rules);
 HashKey ComputeKey(const uint32_t board[64], int castling, int ep);
+// The main key of the position at a ply (its rights and en passant state).
+HashKey PositionKey(const Position& p, int ply);
 HashKey ComputePawnKey(const uint32_t board[64]);
 // The incremental key steps are inline: they run for every move the search
 // makes, and a call costs as much as the few table lookups inside.
@@ -120,9 +129,12 @@ inline HashKey MoveKey(Move m) {
     case CAPTURE:
       return StepKey<C>(t, from, to) ^ zobrist_piece[O][CapturedOf(m)][to];
     case CASTLED_KS:
-      return castle_key[C == WHITE ? 0 : 2];
     case CASTLED_QS:
-      return castle_key[C == WHITE ? 1 : 3];
+      // The king-takes-rook form: king and rook go to their targets (a man
+      // that stays put adds nothing, its two entries cancelling).
+      if (CapturedOf(m) == ROOK) [[unlikely]]
+        return StepKey<C>(KING, from, CastlingKingTarget(m)) ^ StepKey<C>(ROOK, to, CastlingRookTarget(m));
+      return castle_key[(C == WHITE ? 0 : 2) + (TypeOf(m) == CASTLED_QS ? 1 : 0)];
     case ENPASSANT:
       return StepKey<C>(PAWN, from, to) ^ zobrist_piece[O][PAWN][C == WHITE ? to + 8 : to - 8];
     case PROMOTION:
@@ -178,7 +190,7 @@ inline HashKey UpdatePawnKey(HashKey key, Move m) {
 inline void UpdateKeysForMove(const Position& p, int ply, Move m, HashKey& key, HashKey& pawn_key) {
   using key_detail::EpKey;
   const int old_rights = p.castle_rights[ply], new_rights = p.castle_rights[ply + 1];
-  if (old_rights != new_rights) key ^= zobrist_castle[(old_rights ^ new_rights) & 15];
+  if (old_rights != new_rights) key ^= p.castling.key[(old_rights ^ new_rights) & 15];
   // Toggling the old and the new state separately equals applying the
   // state rule to old | new whenever the two belong to different sides, and
   // stays right when a malformed start position put both in one nibble.
@@ -201,7 +213,7 @@ inline HashKey GuessKeyAfterT(const Position& p, int ply, HashKey key, Move m) {
 // move's part a second time.
 inline HashKey KeyFromGuess(const Position& p, int ply, HashKey guess) {
   const int old_rights = p.castle_rights[ply], new_rights = p.castle_rights[ply + 1];
-  if (old_rights != new_rights) guess ^= zobrist_castle[(old_rights ^ new_rights) & 15];
+  if (old_rights != new_rights) guess ^= p.castling.key[(old_rights ^ new_rights) & 15];
   return guess ^ key_detail::EpKey(p.ep_state[ply + 1]);
 }
 

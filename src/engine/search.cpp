@@ -13,7 +13,7 @@
 void VerifyKeys(int ply) {
   const SearchThread& th = ThisThread();
   const Position& p = th.pos;
-  if (ComputeKey(p.board, p.castle_rights[ply], p.ep_state[ply]) != th.key ||
+  if (PositionKey(p, ply) != th.key ||
       ComputePawnKey(p.board) != th.pawn_key) {
     Print("\nERROR- incremental keys differ from the computed keys at ply %d", ply);
     InternalError(6, __FILE__, __LINE__);

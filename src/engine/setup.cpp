@@ -108,7 +108,7 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
   }
 
   BuildPosition(g, engine.pos);
-  const HashKey key = ComputeKey(engine.pos.board, engine.pos.castle_rights[0], engine.pos.ep_state[0]);
+  const HashKey key = PositionKey(engine.pos, 0);
   main_thread.key = key;
   main_thread.pawn_key = ComputePawnKey(engine.pos.board);
 
@@ -128,5 +128,6 @@ bool SetPositionFromFen(const char* fen, bool clear_tables) {
 void SetInitialPosition() {
   // The game a new one replaces goes into the log.
   WriteUnfinishedGame();
+  engine.chess960 = false;
   SetPositionFromFen(kInitialFen);
 }

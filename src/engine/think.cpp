@@ -363,7 +363,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   const Color side = Color(entry.side & 1);
   engine.root_side = side;
   BuildPosition(entry, p);
-  th.key = ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]);
+  th.key = PositionKey(p, 0);
   th.pawn_key = ComputePawnKey(p.board);
   st.root_move_number = entry.fullmove > 0 ? entry.fullmove : 1;
 

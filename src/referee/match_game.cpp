@@ -88,6 +88,7 @@ std::string PgnText(const Board& board, const EngineSlot& white, const EngineSlo
   pgn << "[Event \"Torvo match\"]\n[Site \"referee\"]\n[Date \"" << Today() << "\"]\n[Round \"" << round
       << "\"]\n[White \"" << white.name << "\"]\n[Black \"" << black.name << "\"]\n[Result \"" << r.result
       << "\"]\n[TimeControl \"" << control_text << "\"]\n[Termination \"" << r.termination << "\"]\n";
+  if (board.Chess960()) pgn << "[Variant \"fischerandom\"]\n";
   if (board.StartsFromFen()) pgn << "[SetUp \"1\"]\n[FEN \"" << board.StartFen() << "\"]\n";
   pgn << "[PlyCount \"" << board.Plies() << "\"]\n\n";
 
@@ -185,6 +186,7 @@ bool EngineSlot::Ready(int timeout_ms) {
   usermove = false;
   san = false;
   ping = false;
+  variants = "normal";
   process.Send("xboard");
   process.Send("protover 2");
   // An engine that announces features is waited for until "done=1" (or the
@@ -217,6 +219,10 @@ bool EngineSlot::Ready(int timeout_ms) {
       if (w == "usermove=1") usermove = true;
       if (w == "san=1") san = true;
       if (w == "ping=1") ping = true;
+      if (StartsWith(w, "variants=")) {
+        variants = w.substr(9);
+        variants.erase(std::remove(variants.begin(), variants.end(), '"'), variants.end());
+      }
       if (w == "done=1") return true;
     }
   }
@@ -227,6 +233,7 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
   GameResult r;
   Board board;
   std::string error;
+  board.SetChess960(settings.variant == "fischerandom");
   board.Setup(opening, &error);
   // side_engine[colour] is the index into engines of that colour's player.
   const int side_engine[2] = {first_is_white ? 0 : 1, first_is_white ? 1 : 0};
@@ -250,7 +257,16 @@ GameResult PlayGame(EngineSlot engines[2], bool first_is_white, const std::strin
       finish(loss_of(colour), e.name + " failed to start: " + e.log, "abandoned", "crash:" + e.name + ":start-up");
       break;
     }
+    if (!settings.variant.empty()) {
+      const std::string list = "," + e.variants + ",";
+      if (list.find("," + settings.variant + ",") == std::string::npos) {
+        finish(loss_of(colour), e.name + " does not play " + settings.variant, "abandoned",
+               "variant:" + e.name + ":" + settings.variant);
+        break;
+      }
+    }
     e.process.Send("new");
+    if (!settings.variant.empty()) e.process.Send("variant " + settings.variant);
     e.process.Send("force");
     e.process.Send("easy");
     e.process.Send(ControlCommand(settings.controls[side_engine[colour]]));

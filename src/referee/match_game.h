@@ -33,6 +33,7 @@ struct EngineSlot {
   bool usermove = false;  // moves are sent as "usermove ..."
   bool san = false;       // moves are sent in SAN, else in coordinates
   bool ping = false;      // answers "ping" (synchronises before each game)
+  std::string variants = "normal";  // the variants its features name
   int pings_sent = 0;
   std::string log;        // what went wrong at start-up
   // Starts the engine (if not running) and negotiates the protocol.
@@ -45,6 +46,7 @@ struct GameSettings {
   int hang_ms = 5000;    // time after the flag fell before the engine counts as hung
   int max_plies = 0;     // 0: no limit; else the game is drawn at that length
   int start_timeout_ms = 60000;
+  std::string variant;   // "" for normal chess, or "fischerandom"
 };
 
 struct GameResult {

@@ -4,14 +4,17 @@
 //   referee play --engine1 CMD --engine2 CMD --openings FILE --tc CONTROL
 //                [--tc2 CONTROL] [--games N] [--first F] [--step S] [--name1 A] [--name2 B]
 //                [--pgn FILE] [--margin-ms 50] [--hang-ms 5000]
-//                [--max-plies 0] [--dir DIRECTORY]
+//                [--max-plies 0] [--dir DIRECTORY] [--variant fischerandom [--seed 960]]
 //   referee summary [--elo0 0] [--elo1 5] [--alpha 0.05] [--beta 0.05]
 //                   [--margin-ms 50] [FILE...]
 //
 // Game g (0-based) plays opening g / 2 (cycling through the file) with
 // engine1 White when g is even, so every opening is played with both
 // colours; "play" runs games first, first + step, ... below N, one result
-// line each on standard output.
+// line each on standard output. With --variant fischerandom the games are
+// Chess960 and the engines must name that variant in their features;
+// without an opening file, opening k is a Chess960 start chosen from the
+// seed and k, so that every worker of a match draws the same starts.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chess960.h"
 #include "match_game.h"
 #include "match_summary.h"
 #include "rules.h"
@@ -35,6 +39,7 @@ int Usage(const std::string& message) {
             << "                    [--games N]"
             << " [--first F] [--step S] [--name1 A] [--name2 B] [--pgn FILE]\n"
             << "                    [--margin-ms 50] [--hang-ms 5000] [--max-plies 0] [--dir DIRECTORY]\n"
+            << "                    [--variant fischerandom [--seed S]] (then --openings is optional)\n"
             << "       referee summary [--elo0 0] [--elo1 5] [--alpha 0.05] [--beta 0.05] [--margin-ms 50] [FILE...]\n"
             << "CONTROL: moves/base+increment in seconds (40/15, 15+0.1, 40/5+2, 1:00+1) or st=SECONDS;\n"
             << "--tc2 gives engine2 a control of its own\n";
@@ -96,10 +101,23 @@ std::vector<std::string> ReadOpenings(const std::string& path, std::string* erro
   return lines;
 }
 
+// The Chess960 start of opening k in a match with this seed (a splitmix64
+// step of seed and k).
+int Chess960StartOf(uint64_t seed, int k) {
+  uint64_t z = seed * 0x9E3779B97F4A7C15ULL + uint64_t(k) + 1;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return int((z ^ (z >> 31)) % uint64_t(kChess960Starts));
+}
+
 int Play(const std::map<std::string, std::string>& options) {
   std::string error;
+  const std::string variant = options.count("variant") ? options.at("variant") : "";
+  if (!variant.empty() && variant != "fischerandom") return Usage("--variant knows only fischerandom");
+  const bool random_starts = variant == "fischerandom" && !options.count("openings");
   for (const char* key : {"engine1", "engine2", "openings", "tc"})
-    if (!options.count(key)) return Usage(std::string("play needs --") + key);
+    if (!options.count(key) && !(random_starts && std::string(key) == "openings"))
+      return Usage(std::string("play needs --") + key);
   GameSettings settings;
   if (!ParseControl(options.at("tc"), &settings.controls[0], &error)) return Usage(error);
   settings.controls[1] = settings.controls[0];
@@ -109,13 +127,21 @@ int Play(const std::map<std::string, std::string>& options) {
       !Number(options, "step", &step, &error) || !Number(options, "margin-ms", &margin, &error) ||
       !Number(options, "hang-ms", &hang, &error) || !Number(options, "max-plies", &max_plies, &error))
     return Usage(error);
-  if (games < 1 || first < 0 || step < 1 || margin < 0 || hang < 0 || max_plies < 0)
+  double seed = 960;
+  if (!Number(options, "seed", &seed, &error)) return Usage(error);
+  if (games < 1 || first < 0 || step < 1 || margin < 0 || hang < 0 || max_plies < 0 || seed < 0)
     return Usage("--games and --step must be at least 1; the other numbers must not be negative");
   settings.margin_ms = int(margin);
   settings.hang_ms = int(hang);
   settings.max_plies = int(max_plies);
+  settings.variant = variant;
 
-  const std::vector<std::string> openings = ReadOpenings(options.at("openings"), &error);
+  std::vector<std::string> openings;
+  if (random_starts) {
+    for (int k = 0; k < (int(games) + 1) / 2; ++k) openings.push_back(Chess960Fen(Chess960StartOf(uint64_t(seed), k)));
+  } else {
+    openings = ReadOpenings(options.at("openings"), &error);
+  }
   if (openings.empty()) {
     std::cerr << "referee: " << error << "\n";
     return 2;

@@ -115,7 +115,8 @@ bool Board::Play(const std::string& text, std::string* san, std::string* coordin
   Position p;
   BuildPosition(current, p);
   const std::string move_san = MoveToSan(p, move);
-  const std::string move_coordinate = PlainCoordinate(MoveToCoordinate(move));
+  const std::string move_coordinate = chess960_ && IsCastling(move) ? (TypeOf(move) == CASTLED_KS ? "O-O" : "O-O-O")
+                                                                    : PlainCoordinate(MoveToCoordinate(move));
   Make(p, 0, move);
   GamePosition next;
   StorePosition(p, next);

@@ -27,6 +27,11 @@ class Board {
   // line does not make a legal start.
   bool Setup(const std::string& line, std::string* error);
   bool SetupFromFen(const std::string& fen, std::string* error);
+  // A Chess960 game (set before the start): the start always goes to the
+  // engines by FEN, and castling is written O-O and O-O-O in coordinates,
+  // as Xboard does in "fischerandom" games.
+  void SetChess960(bool on) { chess960_ = on; }
+  bool Chess960() const { return chess960_; }
 
   // Plays `text` when it names a legal move of the side to move; its SAN and
   // coordinate forms are returned.
@@ -40,7 +45,7 @@ class Board {
   int Plies() const { return int(record_.size()) - 1; }
   // Half-moves of the opening line, which both engines get in force mode.
   int OpeningPlies() const { return opening_plies_; }
-  bool StartsFromFen() const { return from_fen_; }
+  bool StartsFromFen() const { return from_fen_ || chess960_; }
   const std::string& StartFen() const { return start_fen_; }
   const std::vector<std::string>& SanMoves() const { return san_; }
   const std::vector<std::string>& CoordinateMoves() const { return coordinates_; }
@@ -54,6 +59,7 @@ class Board {
   std::vector<std::string> san_, coordinates_;
   std::string start_fen_;
   bool from_fen_ = false;
+  bool chess960_ = false;
   int opening_plies_ = 0;
 };
 

@@ -81,7 +81,7 @@ void CheckMoves(const GamePosition& g, const Position& start) {
     CheckBuilt(p, g, m, "inconsistent board after make");
     HashKey key = g.key, pkey = pawn_key;
     UpdateKeysForMove(p, 0, m, key, pkey);
-    if (key != ComputeKey(p.board, p.castle_rights[1], p.ep_state[1]))
+    if (key != PositionKey(p, 1))
       Fail("incremental main key differs from the recomputed one", Describe(g, m));
     if (pkey != ComputePawnKey(p.board))
       Fail("incremental pawn key differs from the recomputed one", Describe(g, m));
@@ -137,7 +137,7 @@ void CheckPositionRecord(const GamePosition& g) {
   Position p;
   BuildPosition(g, p);
   CheckBuilt(p, g, 0, "inconsistent board built from a position record");
-  if (ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]) != g.key)
+  if (PositionKey(p, 0) != g.key)
     Fail("stored key differs from the key of the board", Describe(g, 0));
   // Move generation is defined for legal positions only.
   if (::CheckGamePosition(g) != 50) return;
@@ -168,7 +168,7 @@ void CheckBookFromStart(int plies) {
         Fail("the book chose an illegal move", Describe(g, chosen));
     }
     engine.book_style = saved_style;
-    const BookPositionEntry* e = engine.book->Find(ComputeKey(p.board, p.castle_rights[0], p.ep_state[0]));
+    const BookPositionEntry* e = engine.book->Find(PositionKey(p, 0));
     if (!e) return;
     Move next = 0;
     for (const BookMoveEntry& m : e->moves)
