@@ -1,7 +1,9 @@
-// The exchange evaluator's shortcut for moves the opponent cannot answer on
-// the target square, held to the full exchange loop on every move of
-// positions reached by random games and on x-ray cases chosen for it.
+// The exchange evaluator's shortcuts for moves the opponent cannot answer on
+// the target square (found from the target's attackers, or from the
+// opponent's attack map), held to the full exchange loop on every move of
+// positions reached by random games and on x-ray cases chosen for them.
 #include "board_test_util.h"
+#include "engine/attacks.h"
 #include "engine/see.h"
 
 using namespace board_test;
@@ -9,10 +11,21 @@ using namespace board_test;
 namespace {
 
 void ExpectSeeMatchesExchange(const Position& p, Color side, const char* what) {
+  const Bitboard their_attacks = AttackedSquares(p, Opponent(side));
   for (const Move m : All(p, side)) {
-    ASSERT_EQ(See(p, side, m), SeeByExchange(p, side, m))
+    const Score exchange = SeeByExchange(p, side, m);
+    ASSERT_EQ(See(p, side, m), exchange)
         << what << ": from " << FromSq(m) << " to " << ToSq(m) << " type " << TypeOf(m);
+    ASSERT_EQ(SeeAgainst(p, side, m, their_attacks), exchange)
+        << what << " (attack map): from " << FromSq(m) << " to " << ToSq(m) << " type " << TypeOf(m);
   }
+}
+
+// The attack map holds exactly the squares that have an attacker of the colour.
+void ExpectMapMatchesAttackers(const Position& p, Color c) {
+  const Bitboard map = AttackedSquares(p, c);
+  for (int s = 0; s < 64; ++s)
+    ASSERT_EQ(Has(map, s), Attackers(p, c, s) != 0) << "colour " << c << " square " << s;
 }
 
 TEST(SeeShortcut, AgreesWithTheExchangeLoopOnRandomGames) {
@@ -21,6 +34,8 @@ TEST(SeeShortcut, AgreesWithTheExchangeLoopOnRandomGames) {
   for (const auto& [p, side] : positions) {
     ExpectSeeMatchesExchange(p, side, "side to move");
     ExpectSeeMatchesExchange(p, Opponent(side), "other side");
+    ExpectMapMatchesAttackers(p, WHITE);
+    ExpectMapMatchesAttackers(p, BLACK);
   }
 }
 
@@ -46,6 +61,7 @@ TEST(SeeShortcut, XRaysBehindTheMoverStillCount) {
     ASSERT_NE(m, 0u) << c.fen;
     EXPECT_EQ(See(p, c.side, m), c.expected) << c.fen;
     EXPECT_EQ(SeeByExchange(p, c.side, m), c.expected) << c.fen;
+    EXPECT_EQ(SeeAgainst(p, c.side, m, AttackedSquares(p, Opponent(c.side))), c.expected) << c.fen;
   }
 }
 

@@ -158,6 +158,26 @@ inline Bitboard AttackersOfBoth(const Position& p, int s) {
 // The attacks from s in direction d up to the first man: the same set as
 // RayAttacks(p, d, s), computed inline instead of through the function table.
 inline Bitboard DirectRayAttacks(const Position& p, int d, int s) { return RayAttacksOn(d, s, p.occupied); }
+// Squares the colour's pawns attack.
+template <Color C> constexpr Bitboard PawnAttackSet(Bitboard pawns) {
+  if constexpr (C == WHITE)
+    return ((pawns & ~kFileH) >> 7) | ((pawns & ~kFileA) >> 9);
+  else
+    return ((pawns & ~kFileH) << 9) | ((pawns & ~kFileA) << 7);
+}
+
+// Every square the colour's men attack on the current occupancy: the union of
+// their attack sets, so s is in it exactly when Attackers(p, c, s) is not
+// empty.
+inline Bitboard AttackedSquares(const Position& p, Color c) {
+  const Bitboard pawns = p.piece_bb[PAWN][c];
+  Bitboard a = c == WHITE ? PawnAttackSet<WHITE>(pawns) : PawnAttackSet<BLACK>(pawns);
+  for (Bitboard b = p.piece_bb[KING][c]; b;) a |= king_attacks[PopLowest(b)];
+  for (Bitboard b = p.piece_bb[KNIGHT][c]; b;) a |= knight_attacks[PopLowest(b)];
+  for (Bitboard b = p.bishops_queens_bb[c]; b;) a |= BishopAttacks(p, PopLowest(b));
+  for (Bitboard b = p.rooks_queens_bb[c]; b;) a |= RookAttacks(p, PopLowest(b));
+  return a;
+}
 inline bool IsAttacked(const Position& p, Color c, int s) {
   return p.is_attacked_fn[p.present[c] + 32 * c](p, s);
 }

@@ -40,14 +40,6 @@ template <Color C> inline uint8_t& AttkIndex() {
     return ThisThread().eval_scratch.BAttk_index;
 }
 
-// Squares the colour's pawns attack.
-template <Color C> constexpr Bitboard PawnAttackSet(Bitboard pawns) {
-  if constexpr (C == WHITE)
-    return ((pawns & ~kFileH) >> 7) | ((pawns & ~kFileA) >> 9);
-  else
-    return ((pawns & ~kFileH) << 9) | ((pawns & ~kFileA) << 7);
-}
-
 // The file mask (bit f = file f) of the files a square set touches.
 constexpr uint8_t FilesOf(Bitboard b) {
   b |= b >> 32;

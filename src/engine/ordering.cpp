@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "attacks.h"
 #include "engine.h"
 #include "movegen.h"
 #include "search_internal.h"
@@ -36,15 +37,30 @@ void StableSortByScore(int first, int last) {
   }
 }
 
-int OrderBySEE(Color side, int first, int last) {
+namespace {
+
+// Scores move_stack[first, last) with see(move), sorts the range and returns
+// the place of its first negative score (or its length).
+template <typename SeeFn> int OrderByScoreOf(int first, int last, SeeFn see) {
   if (last - first < 2) return last - first;
   SearchThread& th = ThisThread();
-  const Position& p = th.pos;
-  for (int i = first; i < last; ++i) th.move_order[i] = See(p, side, th.move_stack[i]);
+  for (int i = first; i < last; ++i) th.move_order[i] = see(th.move_stack[i]);
   StableSortByScore(first, last);
   for (int i = first; i < last; ++i)
     if (th.move_order[i] < 0) return i - first;
   return last - first;
+}
+
+}  // namespace
+
+int OrderBySEE(Color side, int first, int last) {
+  const Position& p = ThisThread().pos;
+  return OrderByScoreOf(first, last, [&](Move m) { return See(p, side, m); });
+}
+
+int OrderBySEEAgainst(Color side, int first, int last, Bitboard their_attacks) {
+  const Position& p = ThisThread().pos;
+  return OrderByScoreOf(first, last, [&](Move m) { return SeeAgainst(p, side, m, their_attacks); });
 }
 
 void SeeOrder::Start(const Position& p, Color side, int first, int last) {
@@ -167,6 +183,18 @@ bool MovePicker::Offer(Move m) {
   return true;
 }
 
+// Below this many moves a batch is scored by plain See.
+constexpr int kMovesForAttackMap = 4;
+
+int MovePicker::OrderBatchBySEE(int first, int last) {
+  if (!their_attacks_known_) {
+    if (last - first < kMovesForAttackMap) return OrderBySEE(side_, first, last);
+    their_attacks_ = AttackedSquares(ThisThread().pos, Opponent(side_));
+    their_attacks_known_ = true;
+  }
+  return OrderBySEEAgainst(side_, first, last, their_attacks_);
+}
+
 bool MovePicker::Next(MoveBatch& b) {
   SearchThread& th = ThisThread();
   Position& p = th.pos;
@@ -219,7 +247,7 @@ bool MovePicker::Next(MoveBatch& b) {
       case kStageGoodCaptures: {
         stage_ = kStageQueenPromotions;
         const int n = GenerateCaptures(p, side_, ply_, th.move_stack + first);
-        const int good = OrderBySEE(side_, first, first + n);
+        const int good = OrderBatchBySEE(first, first + n);
         top_ = first + n;
         losing_first_ = first + good;
         losing_last_ = first + n;
@@ -258,7 +286,7 @@ bool MovePicker::Next(MoveBatch& b) {
       case kStageSafeQuiet: {
         stage_ = kStageLosingCaptures;
         const int n = GenerateQuiet(p, side_, ply_, th.move_stack + first);
-        const int safe = OrderBySEE(side_, first, first + n);
+        const int safe = OrderBatchBySEE(first, first + n);
         top_ = first + n;
         unsafe_first_ = first + safe;
         unsafe_last_ = first + n;

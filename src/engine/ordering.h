@@ -19,6 +19,8 @@ void StableSortByScore(int first, int last);
 // `first`) of the first move with a negative score, or the range's length.
 // A range of fewer than two moves is not scored and counts as non-negative.
 int OrderBySEE(Color side, int first, int last);
+// The same with SeeAgainst and the opponent's AttackedSquares.
+int OrderBySEEAgainst(Color side, int first, int last, Bitboard their_attacks);
 
 // The order StableSortByScore gives a range scored by SEE, with the first
 // move often found before the others are scored: a quiescence node that
@@ -112,6 +114,10 @@ class MovePicker {
 
  private:
   bool Offer(Move m);  // a table or killer move for stages 1, 2, 5
+  // OrderBySEE of a batch; the opponent's attack map, computed at the first
+  // batch long enough to repay it, serves every later batch of the node
+  // (the position is the same whenever the picker runs).
+  int OrderBatchBySEE(int first, int last);
   void AddTried(Move m) {
     if (tried_count_ < kTriedCapacity) tried_[tried_count_++] = m;
   }
@@ -128,4 +134,6 @@ class MovePicker {
   int unsafe_first_ = 0, unsafe_last_ = 0;    // stage 9, kept from stage 7
   Move tried_[kTriedCapacity];
   int tried_count_ = 0;
+  Bitboard their_attacks_ = 0;
+  bool their_attacks_known_ = false;
 };

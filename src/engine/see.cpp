@@ -72,6 +72,15 @@ int RunExchange(const Position& p, int target, Color side, int from, Bitboard at
 
 namespace {
 
+// Is there a slider of colour o behind `from`, on the empty board, on the
+// line from `target` through it (which the move would uncover).
+bool SliderBehind(const Position& p, Color o, int target, int from) {
+  const int d = direction[target][from];
+  if (d < 0) return false;
+  const Bitboard sliders = d < 4 ? p.bishops_queens_bb[o] : p.rooks_queens_bb[o];
+  return (ray[d][from] & sliders) != 0;
+}
+
 // Most moves the search asks about end the exchange at once: the opponent
 // attacks the target neither directly nor through the mover (no slider of
 // the line's kind behind the from-square on the empty board). The exchange
@@ -79,25 +88,36 @@ namespace {
 // that value is returned without running it.
 bool NoReplyPossible(const Position& p, Color side, int target, int from, Bitboard attackers) {
   const Color o = Opponent(side);
-  if (attackers & p.men_bb[o]) return false;
-  const int d = direction[target][from];
-  if (d < 0) return true;
-  const Bitboard sliders = d < 4 ? p.bishops_queens_bb[o] : p.rooks_queens_bb[o];
-  return (ray[d][from] & sliders) == 0;
+  return !(attackers & p.men_bb[o]) && !SliderBehind(p, o, target, from);
+}
+
+// The exchange of a move See evaluates, from the target's attackers on.
+Score SeeOfMove(const Position& p, Color side, int from, int target) {
+  const Bitboard attackers = AttackersOfBoth(p, target) | SquareBB(from);
+  int gain[kMaxGain];
+  gain[0] = kCodeValue[p.board[target]];
+  if (NoReplyPossible(p, side, target, from, attackers)) return gain[0];
+  return RunExchange(p, target, side, from, attackers, gain);
+}
+
+bool EvaluatedBySee(Move m) {
+  const MoveType type = TypeOf(m);
+  return type == NORMAL || type == PAWN_JUMP || type == CAPTURE;
 }
 
 }  // namespace
 
 Score See(const Position& p, Color side, Move m) {
-  MoveType type = TypeOf(m);
-  if (type != NORMAL && type != PAWN_JUMP && type != CAPTURE) return 0;
-  int target = ToSq(m);
-  int from = FromSq(m);
-  Bitboard attackers = AttackersOfBoth(p, target) | SquareBB(from);
-  int gain[kMaxGain];
-  gain[0] = kCodeValue[p.board[target]];
-  if (NoReplyPossible(p, side, target, from, attackers)) return gain[0];
-  return RunExchange(p, target, side, from, attackers, gain);
+  if (!EvaluatedBySee(m)) return 0;
+  return SeeOfMove(p, side, FromSq(m), ToSq(m));
+}
+
+Score SeeAgainst(const Position& p, Color side, Move m, Bitboard their_attacks) {
+  if (!EvaluatedBySee(m)) return 0;
+  const int target = ToSq(m), from = FromSq(m);
+  if (!Has(their_attacks, target) && !SliderBehind(p, Opponent(side), target, from))
+    return kCodeValue[p.board[target]];
+  return SeeOfMove(p, side, from, target);
 }
 
 Score SeeByExchange(const Position& p, Color side, Move m) {

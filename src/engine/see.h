@@ -15,6 +15,12 @@ inline constexpr int kExchangeValue[16] = {100000, 9500, 5375, 3250, 3250, 1000,
 // The exchange started by move m of `side`. Only NORMAL, PAWN_JUMP and CAPTURE
 // moves are evaluated; castling, en passant and promotions give 0.
 Score See(const Position& p, Color side, Move m);
+// The same answer as See, given AttackedSquares(p, Opponent(side)): a move
+// whose target the opponent does not attack, with no slider of the
+// opponent's behind the mover on the line, is answered from the map without
+// looking up the target's attackers. A node that scores many moves computes
+// the map once for all of them.
+Score SeeAgainst(const Position& p, Color side, Move m, Bitboard their_attacks);
 // An upper bound of See(p, side, m) known without the exchange: the value of
 // the man on the target, which the first capture gains and every later step
 // can only lower. For the moves See does not evaluate the bound is See's
