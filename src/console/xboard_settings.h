@@ -13,7 +13,9 @@ void SendSettingFeatures();
 // How `memory` shares its bytes among the tables: the main table and each
 // search thread's pawn and evaluation tables get equal shares (power-of-two
 // sizes, as the defaults are), and the main table then takes what the
-// others leave. Exponents as the tables count their entries.
+// others leave (no table below its smallest size, which a memory of less
+// than about two megabytes a thread cannot hold). Exponents as the tables
+// count their entries.
 struct MemorySplit {
   int main_exponent;
   int pawn_exponent;
