@@ -16,10 +16,14 @@ Two steps:
       --out build/wdl/samples.tsv GAMES.pgn...
   scripts/fit_wdl.py fit build/wdl/samples.tsv [more.tsv...]
 
-The phase measure is the material on the board in pawns (pawn 1, knight and
-bishop 3, rook 5, queen 9, both sides; 78 at the start), the sum Torvo's
-position keeps as piece_material plus pawn_count. Python 3 standard library
-only.
+The model in src/engine/wdl_model.cpp came from two collect runs over the
+same games, --every 4 with --first-ply 16 (White to move) and 19 (Black to
+move), then fit of both files (about 15 minutes for 26,000 positions).
+
+The phase measures are the move number and the material on the board in
+pawns (pawn 1, knight and bishop 3, rook 5, queen 9, both sides; 78 at the
+start), the sum Torvo's position keeps as piece_material plus pawn_count.
+Python 3 standard library only.
 """
 
 import argparse
