@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "tablebase/syzygy_kit.h"
+#include "../tablebase/syzygy_kit.h"
 
 namespace {
 
