@@ -374,3 +374,53 @@ TEST(UciSettings, FiftyMoveRuleCountsCursedResults) {
   }
   engine.syzygy_50_move_rule = true;
 }
+
+// UCI_ShowWDL: every score line carries "wdl W D L" (per mille, summing to
+// 1000) only when asked: from the model, won for the side a queen up, and
+// from the tables where they answer (a KQK win and a bare-knight draw).
+TEST(UciSettings, ShowWdlInTheScoreLines) {
+  const std::string dir = tbdirs::Syzygy();
+  Uci e({"-xlog"});
+  ASSERT_TRUE(e.Started());
+  const std::regex wdl_re(" score (cp|mate) -?[0-9]+( lowerbound| upperbound)? wdl ([0-9]+) ([0-9]+) ([0-9]+) ");
+  struct Case {
+    const char* fen;
+    bool tables;  // needs the Syzygy tables
+    int least_win, least_draw, least_loss;  // per mille, each at least
+  } cases[] = {
+      // A level start: no result far ahead of the others.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, 200, 200, 200},
+      {"rnb1kbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 3", false, 900, 0, 0},
+      {"rnb1kbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3", false, 0, 0, 900},
+      {"8/8/8/4k3/8/8/8/1Q2K3 w - - 0 1", true, 1000, 0, 0},
+      {"8/8/8/4k3/8/8/8/1N2K3 w - - 0 1", true, 0, 1000, 0},
+  };
+  e.Send("position startpos\ngo depth 3\n");
+  ASSERT_TRUE(e.Until("bestmove "));
+  for (const std::string& l : e.lines()) EXPECT_FALSE(Contains(l, " wdl ")) << l;
+  e.Send("setoption name UCI_ShowWDL value true\n");
+  if (!dir.empty()) e.Send("setoption name SyzygyPath value " + dir + "\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    if (c.tables && dir.empty()) {
+      std::printf("skipped %s: %s\n", c.fen, tbdirs::kNoSyzygy);
+      continue;
+    }
+    e.Send(std::string("position fen ") + c.fen + "\ngo depth 5\n");
+    ASSERT_TRUE(e.Until("bestmove "));
+    int score_lines = 0;
+    for (const std::string& l : e.lines()) {
+      if (!Contains(l, " score ")) continue;
+      ++score_lines;
+      std::smatch m;
+      ASSERT_TRUE(std::regex_search(l, m, wdl_re)) << l;
+      const int w = std::stoi(m[3]), d = std::stoi(m[4]), loss = std::stoi(m[5]);
+      EXPECT_EQ(w + d + loss, 1000) << l;
+      EXPECT_GE(w, c.least_win) << l;
+      EXPECT_GE(d, c.least_draw) << l;
+      EXPECT_GE(loss, c.least_loss) << l;
+    }
+    EXPECT_GT(score_lines, 0);
+  }
+  EXPECT_EQ(e.Quit(), 0);
+}

@@ -216,6 +216,13 @@ Refusal MultiPvApply(const std::string& v) {
   return kTaken;
 }
 
+bool uci_show_wdl = false;
+std::string ShowWdlCurrent() { return Truth(uci_show_wdl); }
+Refusal ShowWdlApply(const std::string& v) {
+  uci_show_wdl = v == "true";
+  return kTaken;
+}
+
 bool uci_analyse_mode = false;
 std::string AnalyseModeCurrent() { return Truth(uci_analyse_mode); }
 Refusal AnalyseModeApply(const std::string& v) {
@@ -256,6 +263,7 @@ const Option kOptions[] = {
      ResignMovesCurrent, ResignMovesApply},
     {"MultiPV", OptionType::kSpin, 1, kMaxLines, nullptr, kXboardOption, MultiPvCurrent, MultiPvApply},
     {"UCI_AnalyseMode", OptionType::kCheck, 0, 0, nullptr, kUciOption, AnalyseModeCurrent, AnalyseModeApply},
+    {"UCI_ShowWDL", OptionType::kCheck, 0, 0, nullptr, kUciOption, ShowWdlCurrent, ShowWdlApply},
 };
 
 }  // namespace
@@ -288,6 +296,7 @@ void TakeStartupContempt() {
 }
 
 bool UciAnalyseMode() { return uci_analyse_mode; }
+bool UciShowWdl() { return uci_show_wdl; }
 
 std::string OneLine(const std::string& text) {
   std::string line;

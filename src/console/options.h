@@ -48,6 +48,8 @@ int ContemptCentipawns();
 void TakeStartupContempt();
 // UCI_AnalyseMode: the interface analyses; the book stays out.
 bool UciAnalyseMode();
+// UCI_ShowWDL: the score lines carry the expected result.
+bool UciShowWdl();
 
 // The words of a text joined by single blanks: a console message on the
 // one line an interface shows or logs.

@@ -29,7 +29,9 @@
 #include "engine/movegen.h"
 #include "engine/setup.h"
 #include "engine/timecontrol.h"
+#include "engine/tablebase.h"
 #include "engine/tt.h"
+#include "engine/wdl_model.h"
 #include "input.h"
 #include "options.h"
 #include "search_output.h"
@@ -626,6 +628,23 @@ const char* UciMoveText(Move m) {
   return text;
 }
 
+// " wdl W D L" (per mille for the side to move at the root) when the
+// interface asked for it: from the tables where they answer the root, a
+// mate as won or lost, otherwise from the model of the engine's own
+// score-to-result curve at the root's move number and material.
+std::string WdlInfo(Color side, Score own) {
+  if (!UciShowWdl()) return "";
+  WdlPerMille wdl;
+  const int result = RootTablebaseResult(side);
+  if (!WdlFromTablebase(result, engine.syzygy_50_move_rule, &wdl)) {
+    if (std::abs(own) >= MATE_BAND)
+      wdl = own > 0 ? WdlPerMille{1000, 0, 0} : WdlPerMille{0, 0, 1000};
+    else
+      wdl = WdlFromScore(own / 10, WdlPhase{engine.Current().fullmove, WdlMaterial(engine.pos)});
+  }
+  return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " + std::to_string(wdl.loss);
+}
+
 void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, int kind, int plies_to_mate) {
   if (kind == OUTPUT_FORCED) return;  // not searched, no score: UCI searches even a lone move
   const Score own = side == WHITE ? r.score : -r.score;
@@ -654,7 +673,7 @@ void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, i
     pv += UciMoveText(m);
     mover = Opponent(mover);
   }
-  UciPrint("info depth %d seldepth %d score %s%s nodes %d nps %lld time %d hashfull %d%s%s", depth,
-           std::max(depth, seldepth), score, bound, r.nodes, static_cast<long long>(nps), r.time * 10, hashfull,
-           pv.empty() ? "" : " pv", pv.c_str());
+  UciPrint("info depth %d seldepth %d score %s%s%s nodes %d nps %lld time %d hashfull %d%s%s", depth,
+           std::max(depth, seldepth), score, bound, WdlInfo(side, own).c_str(), r.nodes, static_cast<long long>(nps),
+           r.time * 10, hashfull, pv.empty() ? "" : " pv", pv.c_str());
 }

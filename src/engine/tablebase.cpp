@@ -410,6 +410,17 @@ int ProbeWdl(Color side, int ply) {
   return CountFiftyMoveRule(syzygy_kit::ProbeWdl(KitBoard(p, side, ply)));
 }
 
+int RootTablebaseResult(Color side) {
+  if (!engine.tb_enabled) return syzygy_kit::kFailed;
+  const int men = ThisThread().pos.men_count;
+  Score s;
+  int length;
+  if (men <= engine.tb_dtm_men && ProbeTB(side, 0, &s, &length))
+    return s > 0 ? syzygy_kit::kWin : s < 0 ? syzygy_kit::kLoss : syzygy_kit::kDraw;
+  if (men <= SyzygyMen()) return ProbeWdl(side, 0);
+  return syzygy_kit::kFailed;
+}
+
 Score WdlScore(int wdl, Color side, int ply) {
   switch (wdl) {
     case syzygy_kit::kWin: return kTablebaseWin - ply;

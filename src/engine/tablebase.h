@@ -45,6 +45,11 @@ void SwindleFilter(Color side, Move* list, int* count);
 // Syzygy win/draw/loss of the engine position at `ply` for the side to move
 // (syzygy_kit's results as CountFiftyMoveRule counts them, or kFailed).
 int ProbeWdl(Color side, int ply);
+// The tables' result for the engine position at the root, the side to move
+// `side`, in syzygy_kit's terms: the distance-to-mate tables' win, draw or
+// loss where they cover it, else the Syzygy result (as CountFiftyMoveRule
+// counts it); kFailed where no table answers.
+int RootTablebaseResult(Color side);
 // The search score of a Syzygy result at `ply`.
 Score WdlScore(int wdl, Color side, int ply);
 
