@@ -370,8 +370,12 @@ TEST(Help, GeneralListIsAlphabeticalWithAlignedDots) {
 }
 
 TEST(CommandTable, RowsInOrderWithSearchFlags) {
-  ASSERT_EQ(command_count, 75);
+  ASSERT_EQ(command_count, 78);
   EXPECT_STREQ(command_table[0].name, "help");
+  // Xboard's settings commands come last.
+  EXPECT_STREQ(command_table[75].name, "memory");
+  EXPECT_STREQ(command_table[76].name, "egtpath");
+  EXPECT_STREQ(command_table[77].name, "option");
   EXPECT_STREQ(command_table[38].name, "quit");
   EXPECT_STREQ(command_table[70].name, "name");
   const char* in_search[] = {"help", "redraw", "resign", "computer", "random", "noop", ".",

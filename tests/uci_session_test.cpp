@@ -185,6 +185,7 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
       "option name King Safety type spin default 125 min -200 max 200",
       "option name Move Overhead type spin default 20 min 0 max 5000",
       "option name UCI_AnalyseMode type check default false",
+      "option name UCI_ShowWDL type check default false",
   };
   EXPECT_EQ(options, expected);
   // Console commands are no longer read: no board, no help, no answer.

@@ -130,8 +130,9 @@ Refusal LogApply(const std::string& v) {
 
 // The two tablebase paths of the interface. The engine reads one directory
 // list that may hold either kind of table, so a change of either option
-// restarts the tables on both lists together; a list with something that is
-// no directory is refused with the start-up's message (no tables are used).
+// restarts the tables on both lists together. A list with something that is
+// no directory is taken (no tables are used; the start-up's message says
+// so): Xboard sends its default directories, present or not, at every start.
 std::string dtm_path, syzygy_path;
 
 std::string PathCurrent(const std::string& path) { return path.empty() ? "<empty>" : path; }
@@ -140,7 +141,7 @@ Refusal TablebasePathApply(std::string& path, const std::string& v) {
   std::string both = dtm_path;
   if (!both.empty() && !syzygy_path.empty()) both += ':';
   both += syzygy_path;
-  if (!SetTablebasePath(both.c_str())) return std::string();
+  SetTablebasePath(both.c_str());
   return kTaken;
 }
 std::string DtmPathCurrent() { return PathCurrent(dtm_path); }

@@ -164,10 +164,10 @@ bool ProbeSyzygyRoot(Color side, Move* list, int* count, Score* score, int* pv_e
 
 }  // namespace
 
-bool TBStartup(const char* directories) {
+void TBStartup(const char* directories) {
   engine.tb_max_men = engine.tb_dtm_men = engine.tb_syzygy_men = 0;
   engine.tb_enabled = false;
-  if (!directories || !*directories) return true;
+  if (!directories || !*directories) return;
   const std::string path = directories;
   const std::vector<std::string> dirs = SplitDirectories(path);
   const bool valid = !dirs.empty() &&
@@ -176,7 +176,7 @@ bool TBStartup(const char* directories) {
     Print("\nERROR(1)- The path to the endgame tablebases is invalid.");
     Print("\n  Path supplied: \"%s\"", directories);
     Print("\n  Tablebases will NOT be used.\n");
-    return false;
+    return;
   }
   Print("\nEndgame table base directory: \"%s\"\n", directories);
   std::vector<std::string> dtm_dirs, syzygy_dirs;
@@ -197,7 +197,7 @@ bool TBStartup(const char* directories) {
   engine.tb_max_men = std::max(engine.tb_dtm_men, engine.tb_syzygy_men);
   if (engine.tb_max_men == 0) {
     Print("\nNo endgame tablebases found.");
-    return true;
+    return;
   }
   Print("%d piece tablebases found", engine.tb_max_men);
   if (engine.tb_dtm_men && engine.tb_syzygy_men)
@@ -210,7 +210,6 @@ bool TBStartup(const char* directories) {
     Print("\n%d KB of RAM used for TB indices and decompression tables.", int((dtm.bytes + 1023) / 1024));
   SetupTBCache();
   Print("\n");
-  return true;
 }
 
 void SetupTBCache() {
@@ -240,9 +239,9 @@ void ShutdownTablebases() {
   engine.tb_enabled = false;
 }
 
-bool SetTablebasePath(const char* directories) {
+void SetTablebasePath(const char* directories) {
   ShutdownTablebases();
-  return TBStartup(directories);
+  TBStartup(directories);
 }
 
 bool ProbeTB(Color side, int ply, Score* score, int* length) {

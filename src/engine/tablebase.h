@@ -15,14 +15,13 @@ constexpr Score kTablebaseWin = 990000;
 constexpr Score kFiftyMoveDrawMargin = 10;
 
 // Finds the tables in a colon-separated directory list (null or empty: no
-// tablebases) and sets up the cache, with the start-up messages; false when
-// the list names something that is no directory (no tables are used then).
-bool TBStartup(const char* directories);
+// tablebases) and sets up the cache, with the start-up messages.
+void TBStartup(const char* directories);
 // (Re)allocates the cache of engine.tb_cache_size bytes.
 void SetupTBCache();
 // Releases the tables and starts again on another directory list; for front
-// ends that set the path at run time. False as TBStartup.
-bool SetTablebasePath(const char* directories);
+// ends that set the path at run time.
+void SetTablebasePath(const char* directories);
 // Releases the tables and the cache.
 void ShutdownTablebases();
 
