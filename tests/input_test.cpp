@@ -370,8 +370,12 @@ TEST(Help, GeneralListIsAlphabeticalWithAlignedDots) {
 }
 
 TEST(CommandTable, RowsInOrderWithSearchFlags) {
-  ASSERT_EQ(command_count, 77);
+  ASSERT_EQ(command_count, 80);
   EXPECT_STREQ(command_table[0].name, "help");
+  // Xboard's settings commands come last.
+  EXPECT_STREQ(command_table[77].name, "memory");
+  EXPECT_STREQ(command_table[78].name, "egtpath");
+  EXPECT_STREQ(command_table[79].name, "option");
   EXPECT_STREQ(command_table[38].name, "quit");
   EXPECT_STREQ(command_table[70].name, "name");
   const char* in_search[] = {"help", "redraw", "resign", "computer", "random", "noop", ".",

@@ -163,7 +163,7 @@ TEST(TimeControl, WholeGamesKeepTheClockAndSpendIt) {
       PrepareMoveTime();
       if (c.worst_case) ExtendTimeForFailLow(3250, engine.time_per_move);
       testing::internal::GetCapturedStdout();
-      const uint64_t spent = engine.time_per_move + (c.worst_case ? kMoveOverhead : 0);
+      const uint64_t spent = engine.time_per_move + (c.worst_case ? MoveOverhead() : 0);
       ASSERT_LT(spent, clock) << "lost on time at move " << move;
       clock = clock - spent + increment;
       // Even when every search takes all of its time, the clock never falls

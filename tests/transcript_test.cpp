@@ -23,7 +23,8 @@
 //     follow the machine's speed;
 //   - the date of the PGN header and the user's login name in its player
 //     tags;
-//   - the UCI Threads option's maximum (the number of processors).
+//   - the Threads options' maximum (the number of processors) and the Hash
+//     options' (the machine's memory).
 // Node counts, scores, lines and everything else must match exactly: one
 // search thread at a fixed depth searches the same tree on every machine.
 //
@@ -85,6 +86,8 @@ std::string MaskLine(std::string line) {
     add(R"(^((?:\+\+ |-- )?\d+ -?\d+ )\d+( \d+ ))", "$1T$2");
     add(R"(\bnps \d+ time \d+\b)", "nps N time T");
     add(R"(^(option name Threads type spin default 1 min 1 max )\d+$)", "$1N");
+    add(R"((option name Hash type spin default \d+ min 1 max )\d+$)", "$1N");
+    add(R"((feature option="(?:Hash|Threads) -spin \d+ 1 )\d+")", "$1N\"");
     add(R"(^\[Date "[^"]*"\]$)", "[Date \"D\"]");
     return r;
   }();

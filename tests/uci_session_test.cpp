@@ -29,6 +29,7 @@
 #include "e2e.h"
 #include "engine/search_threads.h"
 #include "engine/setup.h"
+#include "engine/tt.h"
 #include "proc_threads.h"
 #include "tablebase_dirs.h"
 
@@ -165,7 +166,7 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
   EXPECT_TRUE(StartsWith(*(id + 1), "id author ")) << *(id + 1);
   const std::vector<std::string> options(id + 2, h.end());
   const std::vector<std::string> expected = {
-      "option name Hash type spin default 16 min 1 max 1024",
+      "option name Hash type spin default 16 min 1 max " + std::to_string(MaxHashMegabytes()),
       "option name Threads type spin default 1 min 1 max " + std::to_string(std::max(1u, std::thread::hardware_concurrency())),
       "option name Ponder type check default false",
       "option name OwnBook type check default true",
@@ -176,6 +177,15 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
       "option name Log type check default false",
       "option name SyzygyPath type string default <empty>",
       "option name GaviotaTbPath type string default <empty>",
+      "option name GaviotaTbCache type spin default 8 min 1 max 2047",
+      "option name SyzygyProbeDepth type spin default 4 min 1 max 100",
+      "option name Syzygy50MoveRule type check default true",
+      "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+      "option name Swindle type check default false",
+      "option name King Safety type spin default 125 min -200 max 200",
+      "option name Move Overhead type spin default 20 min 0 max 5000",
+      "option name UCI_AnalyseMode type check default false",
+      "option name UCI_ShowWDL type check default false",
       "option name UCI_Chess960 type check default false",
   };
   EXPECT_EQ(options, expected);
@@ -438,13 +448,13 @@ TEST(UciProtocol, OptionsTakeEffect) {
          "setoption name Book Style value random\nsetoption name Clear Hash\nsetoption name Log value true\nuci\n");
   ASSERT_TRUE(e.LineStarting("uciok"));
   const std::vector<std::string> shown = e.lines();
-  for (const char* line : {"option name Hash type spin default 2 min 1 max 1024",
-                           "option name Ponder type check default true",
-                           "option name OwnBook type check default false",
-                           "option name Book File type string default book.bin",
-                           "option name Book Style type combo default random var solid var freq var random var first",
-                           "option name Contempt type spin default -40 min -100 max 100",
-                           "option name Log type check default true"})
+  const std::string hash_line = "option name Hash type spin default 2 min 1 max " + std::to_string(MaxHashMegabytes());
+  for (const std::string& line : {hash_line, std::string("option name Ponder type check default true"),
+                           std::string("option name OwnBook type check default false"),
+                           std::string("option name Book File type string default book.bin"),
+                           std::string("option name Book Style type combo default random var solid var freq var random var first"),
+                           std::string("option name Contempt type spin default -40 min -100 max 100"),
+                           std::string("option name Log type check default true")})
     EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
   EXPECT_EQ(e.Quit(), 0);
 }
@@ -486,7 +496,8 @@ TEST(UciProtocol, MalformedLinesGetNoReplyAndChangeNothing) {
   EXPECT_EQ(e.Go("go depth 2 searchmoves b8a6"), "b8a6");
   e.Send("uci\n");
   ASSERT_TRUE(e.LineStarting("uciok"));
-  EXPECT_NE(std::find(e.lines().begin(), e.lines().end(), "option name Hash type spin default 16 min 1 max 1024"),
+  EXPECT_NE(std::find(e.lines().begin(), e.lines().end(),
+                      "option name Hash type spin default 16 min 1 max " + std::to_string(MaxHashMegabytes())),
             e.lines().end());
   EXPECT_EQ(e.Quit(), 0);
   // Each ignored line left its reason in the log.

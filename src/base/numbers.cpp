@@ -56,8 +56,11 @@ std::optional<int> SizeToExponent(uint64_t bytes, uint32_t entry_size) {
 }
 
 TableSize ReadTableSize(const char* text, uint32_t entry_size, int minimum, uint64_t limit) {
+  return SizeTable(ReadSizeText(text), entry_size, minimum, limit);
+}
+
+TableSize SizeTable(std::optional<uint64_t> bytes, uint32_t entry_size, int minimum, uint64_t limit) {
   TableSize r;
-  const std::optional<uint64_t> bytes = ReadSizeText(text);
   std::optional<int> exponent;
   if (!bytes)
     r.error = "\nERROR- Value entered was not correct.";

@@ -28,6 +28,9 @@ struct TableSize {
   const char* error = nullptr;
 };
 TableSize ReadTableSize(const char* text, uint32_t entry_size, int minimum, uint64_t limit = UINT64_MAX);
+// The same rule for a size already read (nothing: a text that could not be
+// read).
+TableSize SizeTable(std::optional<uint64_t> bytes, uint32_t entry_size, int minimum, uint64_t limit = UINT64_MAX);
 
 // Linear congruential generator: state * 214013 + 2531011, result bits 16-30.
 void SeedRandom(uint32_t seed);

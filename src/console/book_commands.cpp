@@ -48,19 +48,23 @@ int BookStyleCommand(int argc, char** argv) {
     Print("\n");
     return ST_IDLE;
   }
-  const std::string arg = Lowered(argv[1]);
-  if (arg == "freq") {
-    engine.book_style = BOOK_FREQ;
-  } else if (arg == "solid") {
-    engine.book_style = BOOK_SOLID;
-  } else if (arg == "random") {
-    engine.book_style = BOOK_RANDOM;
-  } else if (arg == "first") {
-    engine.book_style = BOOK_FIRST;
-  } else {
-    Print("%s", kBookStyleError);
-  }
+  if (!SetBookStyle(argv[1])) Print("%s", kBookStyleError);
   return ST_IDLE;
+}
+
+bool SetBookStyle(const std::string& name) {
+  const std::string style = Lowered(name.c_str());
+  if (style == "freq")
+    engine.book_style = BOOK_FREQ;
+  else if (style == "solid")
+    engine.book_style = BOOK_SOLID;
+  else if (style == "random")
+    engine.book_style = BOOK_RANDOM;
+  else if (style == "first")
+    engine.book_style = BOOK_FIRST;
+  else
+    return false;
+  return true;
 }
 
 int BuildBookCommand(int argc, char** argv) {

@@ -19,6 +19,7 @@
 #include "thread_commands.h"
 #include "uci.h"
 #include "xboard.h"
+#include "xboard_settings.h"
 
 namespace {
 
@@ -453,6 +454,27 @@ constexpr const char* kIcsHelp[] = {
     "",
     "  Names the chess server the game is played on (- for none)."
 };
+constexpr const char* kMemoryHelp[] = {
+    "memory <N>",
+    "",
+    "  Xboard: the hash tables may use <N> megabytes together. The main",
+    "  table and each search thread's pawn and evaluation tables get equal",
+    "  shares (a power of two entries each), the main table what the others",
+    "  leave; the sizes are reported as at start-up."
+};
+constexpr const char* kEgtpathHelp[] = {
+    "egtpath <gaviota|syzygy> <directory>",
+    "",
+    "  Xboard: the tablebases of that kind are in <directory> (a colon-",
+    "  separated list of directories for several). The tables of both",
+    "  kinds start again on the directories given."
+};
+constexpr const char* kOptionHelp[] = {
+    "option <name>=<value>",
+    "",
+    "  Xboard: sets an engine option at once (option <name> for a button);",
+    "  the options are announced after protover 2. Checks take 1 or 0."
+};
 constexpr const char* kNameHelp[] = {
     "name <opponent>",
     "",
@@ -500,6 +522,9 @@ constexpr const char* kGeneralHelp[] = {
     "  egtb-cache <size> ................... Sets the size of the endgame tablebase",
     "                                        cache.",
     "",
+    "  egtpath <kind> <directory> .......... Xboard: sets the gaviota or syzygy",
+    "                                        tablebase directory.",
+    "",
     "  eval ................................ Shows the static evaluation of the",
     "                                        current position.",
     "",
@@ -544,6 +569,9 @@ constexpr const char* kGeneralHelp[] = {
     "",
     "  loadpos <file> ...................... Same as loadfen.",
     "",
+    "  memory <N> .......................... Xboard: the hash tables use N",
+    "                                        megabytes together.",
+    "",
     "  name <opponent> ..................... Xboard: gives the opponent's name.",
     "",
     "  new ................................. Starts a new game from the initial",
@@ -561,6 +589,8 @@ constexpr const char* kGeneralHelp[] = {
     "",
     "  nopost .............................. Turns the display of the principal",
     "                                        variation off.",
+    "",
+    "  option <name>=<value> ............... Xboard: sets an engine option.",
     "",
     "  otim <N> ............................ Sets the opponent's clock in",
     "                                        centiseconds.",
@@ -738,6 +768,9 @@ const CommandEntry command_table[] = {
     {"nopost", NopostCommand, kNopostHelp, Count(kNopostHelp), true},
     {"new960", New960Command, kNew960Help, Count(kNew960Help), false},
     {"variant", VariantCommand, kVariantHelp, Count(kVariantHelp), false},
+    {"memory", MemoryCommand, kMemoryHelp, Count(kMemoryHelp), false},
+    {"egtpath", EgtpathCommand, kEgtpathHelp, Count(kEgtpathHelp), false},
+    {"option", OptionCommand, kOptionHelp, Count(kOptionHelp), false},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));

@@ -25,6 +25,7 @@
 #include "engine/pawnhash.h"
 #include "engine/search_threads.h"
 #include "engine/tt.h"
+#include "options.h"
 #include "thread_commands.h"
 
 namespace {
@@ -194,19 +195,9 @@ std::string ApplyLine(const std::string& key, const std::string& value, bool has
     if (size.error) return std::string(size.error) + kCacheNotAltered;
     engine.tb_cache_size = uint32_t(size.bytes);
   } else if (key == "king-safety-scalar") {
-    const std::optional<long> v = ReadWholeNumber(value.c_str());
-    if (!has_value || !v || *v < -200 || *v > 200)
-      return (has_value ? std::string() : missing) +
-             "\nERROR- The king-safety scale must be a whole number from -200 to 200."
-             "\n       King-safety scale not altered.\n";
-    engine.king_safety_scale = float(*v) / 100.0f;
+    if (const Refusal refused = SetKingSafety(value)) return (has_value ? std::string() : missing) + *refused;
   } else if (key == "resignation-cutoff") {
-    const std::optional<long> v = ReadWholeNumber(value.c_str());
-    if (!has_value || !v || *v < 3 || *v > 50)
-      return (has_value ? std::string() : missing) +
-             "\nERROR- The resignation cutoff must be a whole number of pawns from 3 to 50."
-             "\n       Resignation threshold not altered.\n";
-    engine.resign_threshold = int(*v) * 1000;
+    if (const Refusal refused = SetResignationCutoff(value)) return (has_value ? std::string() : missing) + *refused;
   } else if (key == "pov-display") {
     if (strcasecmp(value.c_str(), "black") == 0)
       engine.pov_display = 1;

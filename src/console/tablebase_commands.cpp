@@ -17,6 +17,8 @@ namespace {
 
 // Sizes from 2^31 bytes on do not fit the cache size.
 constexpr long kMaxCacheBytes = 0x7FFFFFFFL;
+static_assert(kMaxTablebaseCacheMegabytes == kMaxCacheBytes >> 20);
+constexpr char kInvalidMegabytes[] = "\nERROR- The number of megabytes entered was invalid.\n";
 
 bool EndsWith(const std::string& s, const char* suffix) {
   const size_t n = std::strlen(suffix);
@@ -47,7 +49,7 @@ int EgtbCacheCommand(int argc, char** argv) {
   if (EndsWith(text, "M") || EndsWith(text, "m")) {
     unit = 1048576;
     text.pop_back();
-    invalid = "\nERROR- The number of megabytes entered was invalid.\n";
+    invalid = kInvalidMegabytes;
   } else if (EndsWith(text, "kb") || EndsWith(text, "kB") || EndsWith(text, "Kb") || EndsWith(text, "KB")) {
     unit = 1024;
     text.resize(text.size() - 2);
@@ -63,6 +65,14 @@ int EgtbCacheCommand(int argc, char** argv) {
   SetupTBCache();
   Print("\n");
   return ST_IDLE;
+}
+
+std::optional<std::string> SetTablebaseCacheMegabytes(const std::string& megabytes) {
+  const std::optional<long> n = ReadWholeNumber(megabytes.c_str());
+  if (!n || *n < 1 || *n > kMaxTablebaseCacheMegabytes) return std::string(kInvalidMegabytes);
+  engine.tb_cache_size = uint32_t(*n) << 20;
+  if (engine.tb_max_men > 0) SetupTBCache();
+  return std::nullopt;
 }
 
 int SwindleCommand(int argc, char** argv) {

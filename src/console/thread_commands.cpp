@@ -11,6 +11,7 @@
 #include "driver.h"
 #include "engine/engine.h"
 #include "engine/search_threads.h"
+#include "xboard_settings.h"
 
 std::optional<long> ReadThreadCount(const char* text) {
   if (text == nullptr || *text < '0' || *text > '9') return std::nullopt;
@@ -39,6 +40,7 @@ int ThreadsCommand(int argc, char** argv) {
     return ST_READY;
   }
   SetSearchThreads(*n);
+  RefitTablesToMemory();
   Print("\nSearch threads: %d\n", engine.threads);
   return ST_READY;
 }
@@ -48,5 +50,6 @@ int CoresCommand(int argc, char** argv) {
   if (!n || *n < 1) return ST_READY;
   // More cores than the machine has are held to its cores.
   SetSearchThreads(int(std::min<long>(*n, MaxSearchThreads())));
+  RefitTablesToMemory();
   return ST_READY;
 }

@@ -16,27 +16,24 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "base/log_file.h"
 #include "base/numbers.h"
 #include "base/output.h"
 #include "base/settings.h"
 #include "commands.h"
 #include "driver.h"
 #include "engine/attacks.h"
-#include "engine/book.h"
 #include "engine/engine.h"
-#include "engine/evalhash.h"
 #include "engine/fen.h"
 #include "engine/game.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
-#include "engine/pawnhash.h"
-#include "engine/search_threads.h"
 #include "engine/setup.h"
-#include "engine/tablebase.h"
 #include "engine/timecontrol.h"
+#include "engine/tablebase.h"
 #include "engine/tt.h"
+#include "engine/wdl_model.h"
 #include "input.h"
+#include "options.h"
 #include "search_output.h"
 
 namespace {
@@ -65,7 +62,6 @@ bool quit_seen = false;
 std::optional<std::string> pending_line;
 // The last accepted position command: a rejected one restores it.
 std::string last_position = "position startpos";
-int contempt_centipawns = 0;
 
 Words SplitWords(const std::string& line) {
   Words words;
@@ -111,152 +107,7 @@ Move FindLegalMove(const GamePosition& g, const std::string& text) {
 
 // ---------------------------------------------------------------- options
 
-enum class OptionType { kSpin, kCheck, kString, kCombo, kButton };
-
-struct UciOption {
-  const char* name;
-  OptionType type;
-  long min, max;             // spin
-  const char* vars;          // combo: the choices, blank-separated
-  std::string (*current)();  // the default the handshake shows
-  // Applies a value already checked against the type and limits; false
-  // when the engine cannot take it (the caller logs the line).
-  bool (*apply)(const std::string& value);
-};
-
-constexpr long kMaxHashMegabytes = 1024;
-
-std::string HashCurrent() {
-  const uint64_t bytes = uint64_t(engine.tt ? engine.tt->EntryCount() : 0) * kTTEntrySize;
-  return std::to_string(std::max<uint64_t>(1, bytes >> 20));
-}
-
-bool HashApply(const std::string& value) {
-  const std::optional<int> exponent = SizeToExponent(uint64_t(std::stol(value)) << 20, kTTEntrySize);
-  if (!exponent) return false;
-  ResizeTranspositionTable(std::max(*exponent, kTTMinExponent));
-  return true;
-}
-
-std::string ThreadsCurrent() { return std::to_string(engine.threads); }
-bool ThreadsApply(const std::string& value) {
-  SetSearchThreads(int(std::stol(value)));
-  return true;
-}
-
-std::string Truth(bool b) { return b ? "true" : "false"; }
-
-std::string PonderCurrent() { return Truth(engine.pondering); }
-bool PonderApply(const std::string& v) {
-  engine.pondering = v == "true";
-  return true;
-}
-
-std::string OwnBookCurrent() { return Truth(engine.book_on); }
-bool OwnBookApply(const std::string& v) {
-  engine.book_on = v == "true";
-  return true;
-}
-
-std::string BookFileCurrent() { return book_file && !book_file->empty() ? *book_file : "<empty>"; }
-bool BookFileApply(const std::string& v) {
-  if (v.empty() || v == "<empty>") {
-    ReleaseBook();
-    book_file.reset();
-    return true;
-  }
-  // A file that cannot be loaded leaves the loaded book in place.
-  if (!LoadBook(v.c_str())) return false;
-  book_file = v;
-  return true;
-}
-
-std::string BookStyleCurrent() {
-  switch (engine.book_style) {
-    case BOOK_FREQ: return "freq";
-    case BOOK_RANDOM: return "random";
-    case BOOK_FIRST: return "first";
-    default: return "solid";
-  }
-}
-bool BookStyleApply(const std::string& v) {
-  const std::string s = Lowered(v);
-  engine.book_style = s == "freq" ? BOOK_FREQ : s == "random" ? BOOK_RANDOM : s == "first" ? BOOK_FIRST : BOOK_SOLID;
-  return true;
-}
-
-// UCI_Chess960: castling is written and read as the king taking its own
-// rook (e1h1), also where king and rooks stand as in normal chess.
-bool uci_chess960 = false;
-std::string Chess960Current() { return Truth(uci_chess960); }
-bool Chess960Apply(const std::string& v) {
-  uci_chess960 = v == "true";
-  return true;
-}
-
-std::string NoCurrent() { return ""; }
-bool ClearHashApply(const std::string&) {
-  if (engine.tt) engine.tt->Clear();
-  if (engine.pawn_hash) engine.pawn_hash->Clear();
-  if (engine.eval_hash) engine.eval_hash->Clear();
-  return true;
-}
-
-// The draw value in centipawns below zero for the engine: positive avoids
-// draws, as a stronger engine's rating difference does.
-std::string ContemptCurrent() { return std::to_string(contempt_centipawns); }
-bool ContemptApply(const std::string& v) {
-  contempt_centipawns = int(std::stol(v));
-  engine.contempt = -10 * contempt_centipawns;
-  return true;
-}
-
-std::string LogCurrent() { return Truth(logging && log_file); }
-bool LogApply(const std::string& v) {
-  if (v == "true") {
-    logging = true;
-    if (!log_file) OpenLogFile();
-  } else {
-    logging = false;
-  }
-  return true;
-}
-
-// The two tablebase paths of the interface. The engine reads one directory
-// list that may hold either kind of table, so a change of either option
-// restarts the tables on both lists together.
-std::string uci_dtm_path, uci_syzygy_path;
-
-std::string PathCurrent(const std::string& path) { return path.empty() ? "<empty>" : path; }
-bool TablebasePathApply(std::string& path, const std::string& v) {
-  path = (v == "<empty>") ? "" : v;
-  std::string both = uci_dtm_path;
-  if (!both.empty() && !uci_syzygy_path.empty()) both += ':';
-  both += uci_syzygy_path;
-  SetTablebasePath(both.c_str());
-  return true;
-}
-std::string DtmPathCurrent() { return PathCurrent(uci_dtm_path); }
-bool DtmPathApply(const std::string& v) { return TablebasePathApply(uci_dtm_path, v); }
-std::string SyzygyPathCurrent() { return PathCurrent(uci_syzygy_path); }
-bool SyzygyPathApply(const std::string& v) { return TablebasePathApply(uci_syzygy_path, v); }
-
-const UciOption kOptions[] = {
-    {"Hash", OptionType::kSpin, 1, kMaxHashMegabytes, nullptr, HashCurrent, HashApply},
-    {"Threads", OptionType::kSpin, 1, MaxSearchThreads(), nullptr, ThreadsCurrent, ThreadsApply},
-    {"Ponder", OptionType::kCheck, 0, 0, nullptr, PonderCurrent, PonderApply},
-    {"OwnBook", OptionType::kCheck, 0, 0, nullptr, OwnBookCurrent, OwnBookApply},
-    {"Book File", OptionType::kString, 0, 0, nullptr, BookFileCurrent, BookFileApply},
-    {"Book Style", OptionType::kCombo, 0, 0, "solid freq random first", BookStyleCurrent, BookStyleApply},
-    {"Clear Hash", OptionType::kButton, 0, 0, nullptr, NoCurrent, ClearHashApply},
-    {"Contempt", OptionType::kSpin, -100, 100, nullptr, ContemptCurrent, ContemptApply},
-    {"Log", OptionType::kCheck, 0, 0, nullptr, LogCurrent, LogApply},
-    {"SyzygyPath", OptionType::kString, 0, 0, nullptr, SyzygyPathCurrent, SyzygyPathApply},
-    {"GaviotaTbPath", OptionType::kString, 0, 0, nullptr, DtmPathCurrent, DtmPathApply},
-    {"UCI_Chess960", OptionType::kCheck, 0, 0, nullptr, Chess960Current, Chess960Apply},
-};
-
-void PrintOption(const UciOption& o) {
+void PrintOption(const Option& o) {
   const std::string current = o.current();
   switch (o.type) {
     case OptionType::kSpin:
@@ -266,6 +117,8 @@ void PrintOption(const UciOption& o) {
       UciPrint("option name %s type check default %s", o.name, current.c_str());
       break;
     case OptionType::kString:
+    case OptionType::kFile:
+    case OptionType::kPath:
       UciPrint("option name %s type string default %s", o.name, current.c_str());
       break;
     case OptionType::kCombo: {
@@ -280,36 +133,14 @@ void PrintOption(const UciOption& o) {
   }
 }
 
-// Is `value` acceptable for the option's type and limits?
-bool ValueFits(const UciOption& o, const std::string& value, bool has_value) {
-  switch (o.type) {
-    case OptionType::kSpin: {
-      const std::optional<long> n = ReadWholeNumber(value.c_str());
-      return has_value && n && *n >= o.min && *n <= o.max;
-    }
-    case OptionType::kCheck:
-      return value == "true" || value == "false";
-    case OptionType::kString:
-      return has_value;
-    case OptionType::kCombo: {
-      const Words vars = SplitWords(o.vars);
-      return std::find(vars.begin(), vars.end(), Lowered(value)) != vars.end();
-    }
-    case OptionType::kButton:
-      return !has_value;
-  }
-  return false;
-}
-
 void SendHandshake() {
   // The first handshake takes over the draw value start-up left; later ones
   // show the option as set (a search may zero the value in pawn endings).
-  static bool contempt_taken = false;
-  if (!contempt_taken) contempt_centipawns = -engine.contempt / 10;
-  contempt_taken = true;
+  TakeStartupContempt();
   UciPrint("id name Torvo %s", version_text);
   UciPrint("id author the Torvo developers");
-  for (const UciOption& o : kOptions) PrintOption(o);
+  for (const Option& o : AllOptions())
+    if (o.interfaces & kUciOption) PrintOption(o);
   UciPrint("uciok");
 }
 
@@ -318,22 +149,19 @@ void SetOption(const std::string& line, const Words& w) {
   if (w.size() < 3 || w[1] != "name") return LogIgnored(line, "setoption needs a name");
   size_t value_at = 2;
   while (value_at < w.size() && w[value_at] != "value") ++value_at;
-  const std::string name = Lowered(Joined(w, 2, value_at));
+  const std::string name = Joined(w, 2, value_at);
   const bool has_value = value_at < w.size();
   const std::string value = has_value ? Joined(w, value_at + 1, w.size()) : "";
-  for (const UciOption& o : kOptions) {
-    if (Lowered(o.name) != name) continue;
-    if (!ValueFits(o, value, has_value)) return LogIgnored(line, "value out of range");
-    bool applied = false;
-    {
-      const UciReport report;
-      applied = o.apply(value);
-    }
-    if (!applied) return LogIgnored(line, "the engine could not take the value");
-    LogOnly("\nUCI option %s set%s%s\n", o.name, has_value ? " to " : "", value.c_str());
-    return;
+  const Option* o = FindOption(name, kUciOption);
+  if (!o) return LogIgnored(line, "unknown option");
+  if (!ValueHasKind(*o, value, has_value)) return LogIgnored(line, "value out of range");
+  Refusal refused;
+  {
+    const UciReport report;
+    refused = o->apply(value);
   }
-  LogIgnored(line, "unknown option");
+  if (refused) return LogIgnored(line, refused->empty() ? "the engine could not take the value" : OneLine(*refused).c_str());
+  LogOnly("\nUCI option %s set%s%s\n", o->name, has_value ? " to " : "", value.c_str());
 }
 
 // ---------------------------------------------------------------- position
@@ -647,7 +475,7 @@ void GoCommandLine(const std::string& line, const Words& w) {
   SetSearchType(r, side);
   engine.engine_color = side;
   AssignClocks(side);
-  engine.contempt = -10 * contempt_centipawns;
+  engine.contempt = -10 * ContemptCentipawns();
   engine.root_moves_only = r.search_moves;
   const uint32_t poll_interval = engine.poll_interval;
   // A node limit is checked at every poll: poll often enough to keep to it.
@@ -657,9 +485,13 @@ void GoCommandLine(const std::string& line, const Words& w) {
   StartSearchFromGame();
   engine.infinite = r.infinite || r.ponder;
   SearchResult result;
-  // Analysis mode searches a lone move rather than play it at once.
+  // Analysis mode searches a lone move rather than play it at once; an
+  // interface that analyses gets no book moves.
   UciSearchReport report;
+  const bool book_on = engine.book_on;
+  if (UciAnalyseMode()) engine.book_on = false;
   Think(result, root, r.infinite || forced, false, report);
+  engine.book_on = book_on;
   if ((r.infinite || go_request.ponder) && !stop_seen && !quit_seen) WaitForStop();
   engine.infinite = false;
   engine.root_moves_only.clear();
@@ -799,6 +631,23 @@ const char* UciMoveText(Move m) {
   return text;
 }
 
+// " wdl W D L" (per mille for the side to move at the root) when the
+// interface asked for it: from the tables where they answer the root, a
+// mate as won or lost, otherwise from the model of the engine's own
+// score-to-result curve at the root's move number and material.
+std::string WdlInfo(Color side, Score own) {
+  if (!UciShowWdl()) return "";
+  WdlPerMille wdl;
+  const int result = RootTablebaseResult(side);
+  if (!WdlFromTablebase(result, engine.syzygy_50_move_rule, &wdl)) {
+    if (std::abs(own) >= MATE_BAND)
+      wdl = own > 0 ? WdlPerMille{1000, 0, 0} : WdlPerMille{0, 0, 1000};
+    else
+      wdl = WdlFromScore(own / 10, WdlPhase{engine.Current().fullmove, WdlMaterial(engine.pos)});
+  }
+  return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " + std::to_string(wdl.loss);
+}
+
 void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, int kind, int plies_to_mate) {
   if (kind == OUTPUT_FORCED) return;  // not searched, no score: UCI searches even a lone move
   const Score own = side == WHITE ? r.score : -r.score;
@@ -827,7 +676,7 @@ void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, i
     pv += UciMoveText(m);
     mover = Opponent(mover);
   }
-  UciPrint("info depth %d seldepth %d score %s%s nodes %d nps %lld time %d hashfull %d%s%s", depth,
-           std::max(depth, seldepth), score, bound, r.nodes, static_cast<long long>(nps), r.time * 10, hashfull,
-           pv.empty() ? "" : " pv", pv.c_str());
+  UciPrint("info depth %d seldepth %d score %s%s%s nodes %d nps %lld time %d hashfull %d%s%s", depth,
+           std::max(depth, seldepth), score, bound, WdlInfo(side, own).c_str(), r.nodes, static_cast<long long>(nps),
+           r.time * 10, hashfull, pv.empty() ? "" : " pv", pv.c_str());
 }

@@ -66,6 +66,9 @@ struct engine_t {
   int engine_clock = BLACK;    // index into clock[] of the engine's clock
   int opponent_clock = WHITE;  // index of the opponent's clock
   uint32_t time_per_move = 0;
+  // Kept back on every move for the interface's and the network's lag
+  // (milliseconds; the clock rules count it in whole centiseconds).
+  uint32_t move_overhead_ms = 20;
 
   // Resignation.
   int resign_threshold = 7000;
@@ -81,6 +84,13 @@ struct engine_t {
   bool tb_probes_allowed = false;  // per search, set by the root
   bool swindle = false;
   uint32_t tb_cache_size = 8388608;
+  // Syzygy probes in the search: only where at least this many plies are
+  // left (a fraction rounds up), only positions of at most
+  // syzygy_probe_limit men, and with the fifty-move rule's draws or
+  // without them (cursed wins then count as wins, blessed losses as losses).
+  int syzygy_probe_depth = 4;
+  int syzygy_probe_limit = 7;
+  bool syzygy_50_move_rule = true;
 
   // Evaluation and draw settings.
   float king_safety_scale = 1.25f;
@@ -94,6 +104,7 @@ struct engine_t {
   bool book_on = true;
 
   int threads = 1;  // search threads (the main one and threads - 1 helpers)
+  int multi_pv = 1;  // principal variations an analysis reports
 
   uint32_t poll_interval = 10000;  // nodes between input polls (about kPollsPerSecond a second)
 

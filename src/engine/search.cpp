@@ -109,12 +109,12 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   // comparison (tb_max_men is 0 without tables). Only the main thread
   // probes: the tables' caches are its own, and the helpers find its
   // results in the shared table.
-  if (p.men_count <= engine.tb_max_men && depth > 3 * ONE_PLY && engine.tb_enabled && th.IsMain() &&
-      engine.tb_probes_allowed &&
-      (ply < 3 || IsCaptureOrPromotion(st.current[ply - 1]))) {
+  if (p.men_count <= engine.tb_max_men &&
+      depth > (std::min(kDtmProbeDepth, engine.syzygy_probe_depth) - 1) * ONE_PLY && engine.tb_enabled &&
+      th.IsMain() && engine.tb_probes_allowed && (ply < 3 || IsCaptureOrPromotion(st.current[ply - 1]))) {
     Score tb_score;
     int tb_end;
-    if (ProbeTablebaseNode(C, ply, beta, null_allowed && mate_threat, list_index, &tb_score, &tb_end))
+    if (ProbeTablebaseNode(C, ply, depth, beta, null_allowed && mate_threat, list_index, &tb_score, &tb_end))
       return {tb_score, tb_end};
   }
 

@@ -72,6 +72,9 @@ syzygy_kit::Board KitBoard(const Position& p, Color side, int ply) {
   return b;
 }
 
+// The most men of a position the Syzygy tables are asked about.
+int SyzygyMen() { return std::min(engine.tb_syzygy_men, engine.syzygy_probe_limit); }
+
 // Converts a probe's score to distances from the root, for a node at `ply`.
 Score FromRoot(Score score, int ply) {
   if (!IsMateScore(score)) return score;
@@ -144,6 +147,8 @@ bool ProbeSyzygyRoot(Color side, Move* list, int* count, Score* score, int* pv_e
   syzygy_kit::RootMove best;
   int n = 0;
   if (!syzygy_kit::ProbeRoot(KitBoard(p, side, 0), &best, moves, &n)) return false;
+  best.wdl = CountFiftyMoveRule(best.wdl);
+  for (int i = 0; i < n; ++i) moves[i].wdl = CountFiftyMoveRule(moves[i].wdl);
   if (engine.swindle && best.wdl >= syzygy_kit::kBlessedLoss && best.wdl <= syzygy_kit::kCursedWin) {
     engine.tb_probes_allowed = false;
     SyzygySwindleFilter(list, count, moves, n);
@@ -389,12 +394,30 @@ void SwindleFilter(Color side, Move* list, int* count) {
   *count = kept;
 }
 
+int CountFiftyMoveRule(int wdl) {
+  if (engine.syzygy_50_move_rule) return wdl;
+  if (wdl == syzygy_kit::kCursedWin) return syzygy_kit::kWin;
+  if (wdl == syzygy_kit::kBlessedLoss) return syzygy_kit::kLoss;
+  return wdl;
+}
+
 int ProbeWdl(Color side, int ply) {
   SearchThread& th = ThisThread();
   const Position& p = th.pos;
   if (p.men_count == 2) return syzygy_kit::kDraw;
   if (p.castle_rights[ply]) return syzygy_kit::kFailed;
-  return syzygy_kit::ProbeWdl(KitBoard(p, side, ply));
+  return CountFiftyMoveRule(syzygy_kit::ProbeWdl(KitBoard(p, side, ply)));
+}
+
+int RootTablebaseResult(Color side) {
+  if (!engine.tb_enabled) return syzygy_kit::kFailed;
+  const int men = ThisThread().pos.men_count;
+  Score s;
+  int length;
+  if (men <= engine.tb_dtm_men && ProbeTB(side, 0, &s, &length))
+    return s > 0 ? syzygy_kit::kWin : s < 0 ? syzygy_kit::kLoss : syzygy_kit::kDraw;
+  if (men <= SyzygyMen()) return ProbeWdl(side, 0);
+  return syzygy_kit::kFailed;
 }
 
 Score WdlScore(int wdl, Color side, int ply) {
@@ -407,15 +430,15 @@ Score WdlScore(int wdl, Color side, int ply) {
   }
 }
 
-bool ProbeTablebaseNode(Color side, int ply, Score beta, bool store_threat, int list_index, Score* score,
-                        int* pv_end) {
+bool ProbeTablebaseNode(Color side, int ply, int depth, Score beta, bool store_threat, int list_index,
+                        Score* score, int* pv_end) {
   SearchThread& th = ThisThread();
   const Position& p = th.pos;
   TranspositionTable& tt = *engine.tt;
   ++th.state.tb_probes;
   Score s;
   int length;
-  if (p.men_count <= engine.tb_dtm_men && ProbeTB(side, ply, &s, &length)) {
+  if (p.men_count <= engine.tb_dtm_men && depth > (kDtmProbeDepth - 1) * ONE_PLY && ProbeTB(side, ply, &s, &length)) {
     s = FromRoot(s, ply);
     if (s >= beta) {
       *score = s;
@@ -435,7 +458,7 @@ bool ProbeTablebaseNode(Color side, int ply, Score beta, bool store_threat, int 
     *pv_end = end;
     return true;
   }
-  if (p.men_count <= engine.tb_syzygy_men) {
+  if (p.men_count <= SyzygyMen() && depth > (engine.syzygy_probe_depth - 1) * ONE_PLY) {
     const int wdl = ProbeWdl(side, ply);
     if (wdl == syzygy_kit::kFailed) return false;
     s = WdlScore(wdl, side, ply);
@@ -475,6 +498,6 @@ bool ProbeTablebaseRoot(Color side, Move* list, int* count, Score* score, int* p
     *pv_end = end;
     return true;
   }
-  if (p.men_count <= engine.tb_syzygy_men) return ProbeSyzygyRoot(side, list, count, score, pv_end);
+  if (p.men_count <= SyzygyMen()) return ProbeSyzygyRoot(side, list, count, score, pv_end);
   return false;
 }

@@ -42,15 +42,30 @@ bool RootTBCheck(Color side, Score root_score, const Move* list, int count);
 void SwindleFilter(Color side, Move* list, int* count);
 
 // Syzygy win/draw/loss of the engine position at `ply` for the side to move
-// (syzygy_kit's results, or its kFailed).
+// (syzygy_kit's results as CountFiftyMoveRule counts them, or kFailed).
 int ProbeWdl(Color side, int ply);
+// The tables' result for the engine position at the root, the side to move
+// `side`, in syzygy_kit's terms: the distance-to-mate tables' win, draw or
+// loss where they cover it, else the Syzygy result (as CountFiftyMoveRule
+// counts it); kFailed where no table answers.
+int RootTablebaseResult(Color side);
 // The search score of a Syzygy result at `ply`.
 Score WdlScore(int wdl, Color side, int ply);
 
-// Search hook: the probe of a node that the search's cheap conditions let
-// through. True when the tables end the node with *score and *pv_end.
-bool ProbeTablebaseNode(Color side, int ply, Score beta, bool store_threat, int list_index, Score* score,
-                        int* pv_end);
+// The distance-to-mate tables are probed in the search where at least this
+// many plies are left (a fraction rounds up); the Syzygy tables where
+// engine.syzygy_probe_depth are.
+constexpr int kDtmProbeDepth = 4;
+
+// A Syzygy result as the engine's fifty-move rule setting counts it: without
+// the rule a cursed win is a win and a blessed loss a loss.
+int CountFiftyMoveRule(int wdl);
+
+// Search hook: the probe of a node with `depth` left that the search's cheap
+// conditions let through. True when the tables end the node with *score and
+// *pv_end.
+bool ProbeTablebaseNode(Color side, int ply, int depth, Score beta, bool store_threat, int list_index,
+                        Score* score, int* pv_end);
 // Root hook, on the generated (pseudo-legal) root list: allows the probes
 // for this search, then either answers the root from the tables (true, with
 // *score and *pv_end, row 0 of the principal-variation array holding the

@@ -63,7 +63,7 @@ int MovesToGo() {
 uint32_t MoveTimeLimit(uint32_t remaining, uint32_t increment, int moves_to_go) {
   const int later_moves = moves_to_go > 0 ? moves_to_go - 1 : kReserveMoves;
   const uint64_t shortfall = increment >= kMinMoveTime ? 0 : kMinMoveTime - increment;
-  const uint64_t reserve = uint64_t(later_moves) * shortfall + kMoveOverhead;
+  const uint64_t reserve = uint64_t(later_moves) * shortfall + MoveOverhead();
   const uint64_t room = remaining > reserve ? remaining - reserve : 0;
   return uint32_t(std::min<uint64_t>(remaining / kClockShareDivisor, room));
 }
@@ -110,6 +110,8 @@ void Charge(int which, uint32_t elapsed, bool new_period) {
 
 }  // namespace
 
+uint32_t MoveOverhead() { return (engine.move_overhead_ms + 9) / 10; }
+
 int EstimatedMovesLeft(int move_number) {
   return std::max(kMinMovesLeft, kMovesLeftAtStart - move_number / 2);
 }
@@ -122,7 +124,7 @@ MoveTime AllocateMoveTime(uint32_t remaining, uint32_t increment, int moves_to_g
   const int moves = moves_to_go > 0 ? moves_to_go : EstimatedMovesLeft(move_number);
   const int spread = moves_to_go > 0 ? moves_to_go + kPeriodSpareMoves : moves;
   const uint64_t coming = uint64_t(remaining) + uint64_t(increment) * uint64_t(moves - 1);
-  const uint64_t overhead = uint64_t(kMoveOverhead) * uint64_t(moves);
+  const uint64_t overhead = uint64_t(MoveOverhead()) * uint64_t(moves);
   const uint64_t even = coming > overhead ? (coming - overhead) / uint64_t(spread) : 0;
   uint64_t share = even;
   uint64_t limit = MoveTimeLimit(remaining, increment, moves_to_go);

@@ -15,8 +15,10 @@ extern uint32_t search_start;
 extern uint32_t base_time_per_move;
 
 // Time lost per move outside the search (reading the move, setting up the
-// search, sending the reply); every allocation leaves it on the clock.
-constexpr uint32_t kMoveOverhead = 2;
+// search, sending the reply, the interface's and the network's lag): the
+// engine's move overhead setting in centiseconds, rounded up; every
+// allocation leaves it on the clock.
+uint32_t MoveOverhead();
 // A move never takes more than this share of the clock.
 constexpr uint32_t kClockShareDivisor = 2;
 // The least time a later move needs; the limit keeps it on the clock for the

@@ -3,6 +3,9 @@
 // age, the "hash" command and the table's line of the size report.
 #include "tt.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -155,6 +158,13 @@ void TranspositionTable::Store(HashKey key, Color side, Score score, int ply, in
   slot->Save(TTFields{KeyMid(key), KeyTop(key), new_draft, score,
                       (move & kMoveMask) | (uint32_t(side & 1) << kSideShift) | (uint32_t(bound & 15) << kBoundShift) |
                           (age << kAgeShift) | (threat ? kThreatBit : 0u)});
+}
+
+long MaxHashMegabytes() {
+  constexpr uint64_t kLargestTable = (uint64_t(1) << 31) * kTTEntrySize;
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
+  const uint64_t memory = pages > 0 && page_size > 0 ? uint64_t(pages) * uint64_t(page_size) : kLargestTable;
+  return long(std::min(memory, kLargestTable - 1) >> 20);
 }
 
 void ResizeTranspositionTable(int exponent) {

@@ -64,6 +64,11 @@ struct TranspositionTable {
 constexpr uint32_t kTTEntrySize = sizeof(TTEntry);
 constexpr int kTTMinExponent = 16;
 
+// The largest main table an interface may ask for, in megabytes: the
+// machine's memory, and no more than a table of 2^31 entries (the most the
+// sizing rule gives).
+long MaxHashMegabytes();
+
 // Replaces the engine's main table with a new, empty one of 2^exponent
 // entries (raised to the smallest exponent).
 void ResizeTranspositionTable(int exponent);
