@@ -53,6 +53,7 @@ TEST(XboardProtocol, FeatureLines) {
   const std::string name = e.Line().value_or("");
   EXPECT_EQ(name, MynameFeature());
   EXPECT_EQ(e.Line(), "feature variants=\"normal\" name=1 ics=1 pause=0 smp=1");
+  EXPECT_EQ(e.Line(), "feature exclude=1");
   EXPECT_EQ(e.Line(), "feature done=1");
   EXPECT_EQ(e.Line(), "pong 2");
   e.Send("accepted ping\nrejected san\nprotover x\nprotover\nping 3\n");

@@ -115,6 +115,9 @@ struct engine_t {
   bool position_refused = false;
   // Root moves the next searches may choose from; empty = every legal move.
   std::vector<Move> root_moves_only;
+  // Lines a search shows at once, the best root moves in order (1 to
+  // kMaxMultiPv of root_lines.h; set through SetMultiPv).
+  int multi_pv = 1;
 
   // Players.
   int engine_color = BLACK;
