@@ -1,7 +1,8 @@
 // The engine in UCI mode as an interface drives it, for the UCI transcript
 // tests: the handshake, lines read up to one that begins with a prefix (the
 // ones before it kept), isready/readyok to wait until everything sent has
-// run, go with its bestmove, and the figures of an info line.
+// run, go with its bestmove, the figures of an info line, and the legal
+// moves of a position in UCI form.
 #pragma once
 
 #include <chrono>
@@ -10,10 +11,14 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "board_test_util.h"
+#include "console/uci.h"
 #include "e2e.h"
+#include "engine/setup.h"
 
 namespace uci_engine {
 
@@ -102,6 +107,18 @@ inline long InfoValue(const std::string& line, const std::string& key) {
   std::smatch m;
   if (!std::regex_search(line, m, re)) return -1;
   return std::stol(m[2]);
+}
+
+// The legal moves of a FEN position in UCI form, computed in this process.
+inline std::set<std::string> LegalMoves(const char* fen) {
+  const GamePosition g = board_test::Game(fen);
+  Position p;
+  BuildPosition(g, p);
+  Move list[kMaxMoves];
+  const int n = GenerateLegal(p, Color(g.side & 1), 0, list);
+  std::set<std::string> moves;
+  for (int i = 0; i < n; ++i) moves.insert(UciMoveText(list[i]));
+  return moves;
 }
 
 }  // namespace uci_engine

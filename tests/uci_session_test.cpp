@@ -35,22 +35,11 @@
 
 using command_runs::Contains;
 using uci_engine::InfoValue;
+using uci_engine::LegalMoves;
 using uci_engine::StartsWith;
 using uci_engine::UciEngine;
 
 namespace {
-
-// The legal moves of a FEN position in UCI form, computed in this process.
-std::set<std::string> LegalMoves(const char* fen) {
-  const GamePosition g = board_test::Game(fen);
-  Position p;
-  BuildPosition(g, p);
-  Move list[kMaxMoves];
-  const int n = GenerateLegal(p, Color(g.side & 1), 0, list);
-  std::set<std::string> moves;
-  for (int i = 0; i < n; ++i) moves.insert(UciMoveText(list[i]));
-  return moves;
-}
 
 // The last "info nodes ... time T" line before the bestmove: the whole
 // search's time in milliseconds.
