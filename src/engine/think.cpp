@@ -425,9 +425,9 @@ int SearchFurtherLines(Color side, int n, int lines, bool first_exact, Score fir
 }
 
 // Reports lines 1 to `found` of iteration `n` in turn (each in row 0 of the
-// principal-variation array while its report runs), from `totals` for the
-// search's figures.
-void ReportLines(SearchReport& report, Color side, int n, int found, const SearchResult& totals) {
+// principal-variation array while its report runs) as lines of a search of
+// `lines` lines, from `totals` for the search's figures.
+void ReportLines(SearchReport& report, Color side, int n, int found, int lines, const SearchResult& totals) {
   SearchThread& th = ThisThread();
   for (int k = 0; k < found; ++k) {
     const RootLine& line = found_lines[k];
@@ -442,7 +442,7 @@ void ReportLines(SearchReport& report, Color side, int n, int found, const Searc
       plies_to_mate = MATE_SCORE - (line.score < 0 ? -line.score : line.score);
     }
     report.Iteration({mate ? OUTPUT_MATE : OUTPUT_NORMAL, false, side, n, line.seldepth, plies_to_mate, shown,
-                      k + 1, found});
+                      k + 1, lines});
   }
   std::copy(found_lines[0].pv, found_lines[0].pv + MAX_PLY, th.pv[0]);
 }
@@ -698,7 +698,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     line_reply = result.pv_end >= 2 ? saved[1].move : 0;
     if (own_search()) engine.predicted_move = line_reply;
     if (several) {
-      ReportLines(report, side, n, found, result);
+      ReportLines(report, side, n, found, lines, result);
       if (!engine.searching) break;
       if (IsMateScore(found_lines[0].score) && !analysis) {
         result.finished = 1;
