@@ -370,7 +370,7 @@ TEST(Help, GeneralListIsAlphabeticalWithAlignedDots) {
 }
 
 TEST(CommandTable, RowsInOrderWithSearchFlags) {
-  ASSERT_EQ(command_count, 75);
+  ASSERT_EQ(command_count, 78);
   EXPECT_STREQ(command_table[0].name, "help");
   EXPECT_STREQ(command_table[38].name, "quit");
   EXPECT_STREQ(command_table[70].name, "name");
