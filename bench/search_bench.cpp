@@ -10,7 +10,8 @@
 //                            largest overshoot of the time per move
 //   search_bench list        the positions as FEN, one a line
 // A word pair "threads T" anywhere searches with T threads (default 1; only
-// one thread gives a repeatable node count).
+// one thread gives a repeatable node count); "multipv N" shows the best N
+// lines of every iteration (default 1, the signature's search).
 // A first "epd FILE FIRST STEP" replaces the built-in positions by those of an
 // EPD file: the FIRST-th line (counted from 1) and every STEP-th after it.
 // A last word "verbose" shows each iteration (a fail high or low marked "++"
@@ -30,6 +31,7 @@
 #include "engine/engine.h"
 #include "engine/eval.h"
 #include "engine/pv_text.h"
+#include "engine/root_lines.h"
 #include "engine/search.h"
 #include "engine/search_report.h"
 #include "engine/search_threads.h"
@@ -69,8 +71,10 @@ class BenchReport final : public ClockReport {
     if (!verbose_) return;
     const char* mark = l.kind == OUTPUT_FAIL_HIGH ? "++" : l.kind == OUTPUT_FAIL_LOW ? "--" : "  ";
     const int pv_end = l.kind == OUTPUT_FORCED ? 1 : l.result.pv_end;
-    std::printf("  %s %2d  score %7d  nodes %10d  %s\n", mark, l.depth, l.result.score, l.result.nodes,
-                PVText(main_thread.state.root_move_number, pv_end, main_thread.pv[0]));
+    char line_number[16] = "";
+    if (l.lines > 1) std::snprintf(line_number, sizeof line_number, " #%d", l.multipv);
+    std::printf("  %s %2d%s  score %7d  nodes %10d  %s\n", mark, l.depth, line_number, l.result.score,
+                l.result.nodes, PVText(main_thread.state.root_move_number, pv_end, main_thread.pv[0]));
   }
 
  private:
@@ -82,11 +86,15 @@ class BenchReport final : public ClockReport {
 int main(int argc, char** argv) {
   // "threads T" anywhere: search with T threads (default 1, which keeps the
   // node count a signature).
-  int threads = 1;
+  int threads = 1, lines = 1;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     if (i > 0 && std::strcmp(argv[i], "threads") == 0 && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
+      continue;
+    }
+    if (i > 0 && std::strcmp(argv[i], "multipv") == 0 && i + 1 < argc) {
+      lines = std::atoi(argv[++i]);
       continue;
     }
     args.push_back(argv[i]);
@@ -129,6 +137,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   SetSearchThreads(threads);
+  if (!SetMultiPv(lines)) return 2;
   BenchReport report(std::string(argv[argc - 1]) == "verbose");
   if (timed) {
     engine.search_type = SEARCH_FIXED_TIME;

@@ -53,6 +53,7 @@ TEST(XboardProtocol, FeatureLines) {
   const std::string name = e.Line().value_or("");
   EXPECT_EQ(name, MynameFeature());
   EXPECT_EQ(e.Line(), "feature variants=\"normal,fischerandom\" name=1 ics=1 pause=0 smp=1");
+  EXPECT_EQ(e.Line(), "feature exclude=1");
   EXPECT_EQ(e.Line(), "feature memory=1 egt=\"gaviota,syzygy\"");
   // The option lines (XboardSettings.OptionFeatures), then the end.
   ASSERT_TRUE(e.LineStarting("feature done=1"));

@@ -13,6 +13,7 @@
 #include "epd_runner.h"
 #include "game_commands.h"
 #include "html.h"
+#include "line_commands.h"
 #include "perft_commands.h"
 #include "position_commands.h"
 #include "see_commands.h"
@@ -423,6 +424,28 @@ constexpr const char* kAnalyzeHelp[] = {
     "  The engine searches the current position without a time limit",
     "  until a move, undo, new, setboard or exit arrives."
 };
+constexpr const char* kMultiPvHelp[] = {
+    "multipv [<N>]",
+    "",
+    "  Sets how many lines a search shows, from 1 (the default) to 64:",
+    "  each iteration searches the best N root moves in turn, each with",
+    "  its own score, and shows them best first. The move played is the",
+    "  first line's. Without <N> it shows the number in use; during",
+    "  analysis the analysis starts again with the new number."
+};
+constexpr const char* kExcludeHelp[] = {
+    "exclude <move>|all",
+    "",
+    "  Analysis: leaves the move (or every move) of the current position",
+    "  out of the analysis, which starts again at once. The moves left",
+    "  out count for this position only."
+};
+constexpr const char* kIncludeHelp[] = {
+    "include <move>|all",
+    "",
+    "  Analysis: takes a move left out by exclude (or every one) back",
+    "  into the analysis of the current position."
+};
 constexpr const char* kExitHelp[] = {
     "exit",
     "",
@@ -531,6 +554,9 @@ constexpr const char* kGeneralHelp[] = {
     "  eval-test <input> <output> .......... Checks the evaluation's symmetry over",
     "                                        an EPD file.",
     "",
+    "  exclude <move>|all .................. Leaves root moves out of the",
+    "                                        analysis.",
+    "",
     "  exit ................................ Leaves analysis mode.",
     "",
     "  flip-lr ............................. Mirrors the position left to right.",
@@ -560,6 +586,9 @@ constexpr const char* kGeneralHelp[] = {
     "  ics-seek <t> <inc> .................. Asks the chess server for a game of t",
     "                                        minutes + inc seconds.",
     "",
+    "  include <move>|all .................. Takes excluded root moves back into",
+    "                                        the analysis.",
+    "",
     "  level <m> <t> <inc> ................. Sets the time control.",
     "",
     "  load <file> ......................... Same as loadfen.",
@@ -571,6 +600,8 @@ constexpr const char* kGeneralHelp[] = {
     "",
     "  memory <N> .......................... Xboard: the hash tables use N",
     "                                        megabytes together.",
+    "  multipv [<N>] ....................... Sets or shows the number of lines a",
+    "                                        search shows.",
     "",
     "  name <opponent> ..................... Xboard: gives the opponent's name.",
     "",
@@ -771,6 +802,9 @@ const CommandEntry command_table[] = {
     {"memory", MemoryCommand, kMemoryHelp, Count(kMemoryHelp), false},
     {"egtpath", EgtpathCommand, kEgtpathHelp, Count(kEgtpathHelp), false},
     {"option", OptionCommand, kOptionHelp, Count(kOptionHelp), false},
+    {"multipv", MultiPvCommand, kMultiPvHelp, Count(kMultiPvHelp), false},
+    {"exclude", ExcludeCommand, kExcludeHelp, Count(kExcludeHelp), false},
+    {"include", IncludeCommand, kIncludeHelp, Count(kIncludeHelp), false},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));

@@ -119,7 +119,8 @@ CommandResult ReadMoveWord(const char* word) {
   // time counted from now. The time since the engine's last move was the
   // opponent's; its clock is charged as if the move were not yet on the
   // board, which is when the new-period rule counts it.
-  uint32_t now = NowCentiseconds();
+  const uint64_t now_ms = NowMilliseconds();
+  const uint32_t now = uint32_t(now_ms / 10);
   if (clock_mark) {
     --engine.current_pos;
     ChargeOpponentClock(now - clock_mark);
@@ -128,7 +129,7 @@ CommandResult ReadMoveWord(const char* word) {
   PrepareMoveTime();
   base_time_per_move = engine.time_per_move;
   clock_mark = now;
-  search_start = now;
+  StartSearchClock(now_ms);
   return {true, ST_PONDER_HIT};
 }
 

@@ -19,6 +19,7 @@
 #include "engine/book.h"
 #include "engine/engine.h"
 #include "engine/evalhash.h"
+#include "engine/root_lines.h"
 #include "engine/pawnhash.h"
 #include "engine/search_threads.h"
 #include "engine/tablebase.h"
@@ -212,12 +213,11 @@ Refusal OverheadApply(const std::string& v) {
   return kTaken;
 }
 
-constexpr long kMaxLines = 64;
 std::string MultiPvCurrent() { return Number(engine.multi_pv); }
 Refusal MultiPvApply(const std::string& v) {
-  const std::optional<long> n = ReadInRange(v, 1, kMaxLines);
-  if (!n) return RangeError("number of lines", "", 1, kMaxLines, "MultiPV");
-  engine.multi_pv = int(*n);
+  const std::optional<long> n = ReadInRange(v, 1, kMaxMultiPv);
+  if (!n) return RangeError("number of lines", "", 1, kMaxMultiPv, "MultiPV");
+  SetMultiPv(int(*n));
   return kTaken;
 }
 
@@ -272,7 +272,7 @@ const Option kOptions[] = {
      ResignCurrent, ResignApply},
     {"Resign Moves", OptionType::kSpin, kMinResignMoves, kMaxResignMoves, nullptr, kXboardOption,
      ResignMovesCurrent, ResignMovesApply},
-    {"MultiPV", OptionType::kSpin, 1, kMaxLines, nullptr, kXboardOption, MultiPvCurrent, MultiPvApply},
+    {"MultiPV", OptionType::kSpin, 1, kMaxMultiPv, nullptr, kBothInterfaces, MultiPvCurrent, MultiPvApply},
     {"UCI_AnalyseMode", OptionType::kCheck, 0, 0, nullptr, kUciOption, AnalyseModeCurrent, AnalyseModeApply},
     {"UCI_ShowWDL", OptionType::kCheck, 0, 0, nullptr, kUciOption, ShowWdlCurrent, ShowWdlApply},
     {"UCI_Chess960", OptionType::kCheck, 0, 0, nullptr, kUciOption, Chess960Current, Chess960Apply},

@@ -39,7 +39,7 @@ void Kibitz(const char* text) {
   std::fflush(stdout);
 }
 
-void Output(bool test, Color side, int depth, const SearchResult& r, int kind, int plies_to_mate) {
+void Output(bool test, Color side, int depth, const SearchResult& r, int kind, int plies_to_mate, bool to_server) {
   if (!show_pv) return;
   const SearchOutputCopy copy_to_test_page;
   const Score shown = DisplayedScore(r.score, side);
@@ -64,7 +64,7 @@ void Output(bool test, Color side, int depth, const SearchResult& r, int kind, i
   XboardPrint("%s%d %d %d %d %s", prefix, depth, InterfaceScore(shown, plies), r.time, r.nodes, line);
 
   // Chess-server line.
-  if ((kind == OUTPUT_NORMAL || kind == OUTPUT_MATE) && depth >= 9 && r.status != STATUS_BOOK) {
+  if (to_server && (kind == OUTPUT_NORMAL || kind == OUTPUT_MATE) && depth >= 9 && r.status != STATUS_BOOK) {
     char kib[4400];
     if (r.time != 0)
       std::snprintf(kib, sizeof kib, "%5.2f / %d, nps=%d PV: %s", shown / 1000.0, depth,
@@ -137,7 +137,7 @@ void PrintStatistics(const SearchResult& r, bool timed) {
 bool ConsoleSearchReport::MustStop(const SearchProgress& progress) { return PollInput(progress); }
 
 void ConsoleSearchReport::Iteration(const IterationReport& l) {
-  Output(l.test, l.side, l.depth, l.result, l.kind, l.plies_to_mate);
+  Output(l.test, l.side, l.depth, l.result, l.kind, l.plies_to_mate, l.multipv == 1);
 }
 
 void ConsoleSearchReport::BookMove(const Position& root, Color side, Move, bool analysis) {

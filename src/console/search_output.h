@@ -12,8 +12,10 @@
 
 // Prints one line of kind OUTPUT_* for the search result (score White's view)
 // with the root side `side`; `plies_to_mate` only for OUTPUT_MATE. Nothing is
-// printed while posting is off.
-void Output(bool test, Color side, int depth, const SearchResult& result, int kind, int plies_to_mate);
+// printed while posting is off. `to_server` false keeps the line from a
+// chess server's observers (the further lines of a several-line search).
+void Output(bool test, Color side, int depth, const SearchResult& result, int kind, int plies_to_mate,
+            bool to_server = true);
 
 // Statistics after a search (outside analysis mode). `timed` says the
 // search ran against the clock at its end (its own move or a ponder hit),

@@ -27,6 +27,9 @@
 #include "engine/game.h"
 #include "engine/makemove.h"
 #include "engine/movegen.h"
+#include "engine/pawnhash.h"
+#include "engine/root_lines.h"
+#include "engine/search_threads.h"
 #include "engine/setup.h"
 #include "engine/timecontrol.h"
 #include "engine/tablebase.h"
@@ -354,6 +357,17 @@ void SetSearchType(const GoRequest& r, int side) {
 
 // ---------------------------------------------------------------- lines
 
+// " tbhits N" once tablebases are loaded; nothing without them.
+std::string TbHitsField(const SearchResult& r) {
+  return engine.tb_max_men > 0 ? " tbhits " + std::to_string(r.tb_hits) : "";
+}
+
+// Nodes a second from the milliseconds: not 0 once a millisecond passed.
+long long NodesPerSecond(const SearchResult& r) {
+  return r.time_ms > 0 ? static_cast<long long>(int64_t(r.nodes) * 1000 / r.time_ms) : 0;
+}
+
+
 enum class LineEffect { kGoOn, kStop };
 
 // A line that arrived while a go is running (`running` false: the search
@@ -387,7 +401,7 @@ LineEffect LineDuringGo(const std::string& line, bool running) {
     engine.infinite = false;
     PrepareMoveTime();
     base_time_per_move = engine.time_per_move;
-    search_start = NowCentiseconds();
+    StartSearchClock(NowMilliseconds());
     return LineEffect::kGoOn;
   }
   if (c == "position" || c == "go" || c == "ucinewgame" || c == "setoption" || c == "uci") {
@@ -406,11 +420,30 @@ LineEffect LineDuringGo(const std::string& line, bool running) {
 // mode).
 class UciSearchReport final : public ConsoleSearchReport {
  public:
-  bool MustStop(const SearchProgress& progress) override { return UciPollInput(progress); }
+  bool MustStop(const SearchProgress& progress) override {
+    if (UciPollInput(progress)) return true;
+    ShowCurrentMove(progress);
+    return false;
+  }
   void Iteration(const IterationReport& l) override {
-    UciSearchInfo(l.side, l.depth, l.seldepth, l.result, l.kind, l.plies_to_mate);
+    UciSearchInfo(l.side, l.depth, l.seldepth, l.result, l.kind, l.plies_to_mate, l.lines > 1 ? l.multipv : 0);
     ConsoleSearchReport::Iteration(l);
   }
+
+ private:
+  // After the search's first second, the root move it went on to (as far
+  // as the polls see it): the interface shows what the search is doing.
+  static constexpr uint64_t kCurrentMoveAfterMs = 1000;
+  void ShowCurrentMove(const SearchProgress& progress) {
+    if (progress.root_move == 0 || NowMilliseconds() - search_start_ms < kCurrentMoveAfterMs) return;
+    if (progress.root_move == shown_move_ && progress.depth == shown_depth_) return;
+    shown_move_ = progress.root_move;
+    shown_depth_ = progress.depth;
+    UciPrint("info depth %d currmove %s currmovenumber %d", progress.depth, UciMoveText(progress.root_move),
+             progress.moves_total - progress.moves_left + 1);
+  }
+  Move shown_move_ = 0;
+  int shown_depth_ = 0;
 };
 
 // After a go infinite or go ponder search ended by itself: lines are read
@@ -500,9 +533,8 @@ void GoCommandLine(const std::string& line, const Words& w) {
   const Move best = result.best_move;
   if (result.status == STATUS_SEARCHED || result.status == STATUS_TABLEBASE) {
     // The whole search, also the part after the last finished iteration.
-    const int64_t nps = result.time > 0 ? int64_t(result.nodes) * 100 / result.time : 0;
-    UciPrint("info nodes %d nps %lld time %d hashfull %d", result.nodes, static_cast<long long>(nps),
-             result.time * 10, engine.tt ? engine.tt->UsePermille(engine.search_age) : 0);
+    UciPrint("info nodes %d nps %lld time %d hashfull %d%s", result.nodes, NodesPerSecond(result), result.time_ms,
+             engine.tt ? engine.tt->UsePermille(engine.search_age) : 0, TbHitsField(result).c_str());
   }
   if (best && result.status == STATUS_BOOK) UciPrint("info string book move %s", UciMoveText(best));
   if (best && result.status == STATUS_TABLEBASE) UciPrint("info string tablebase move %s", UciMoveText(best));
@@ -648,7 +680,8 @@ std::string WdlInfo(Color side, Score own) {
   return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " + std::to_string(wdl.loss);
 }
 
-void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, int kind, int plies_to_mate) {
+void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, int kind, int plies_to_mate,
+                   int multipv) {
   if (kind == OUTPUT_FORCED) return;  // not searched, no score: UCI searches even a lone move
   const Score own = side == WHITE ? r.score : -r.score;
   const int magnitude = own < 0 ? -own : own;
@@ -660,8 +693,9 @@ void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, i
     std::snprintf(score, sizeof score, "cp %d", own / 10);
   }
   const char* bound = kind == OUTPUT_FAIL_HIGH ? " lowerbound" : kind == OUTPUT_FAIL_LOW ? " upperbound" : "";
-  const int64_t nps = r.time > 0 ? int64_t(r.nodes) * 100 / r.time : 0;
   const int hashfull = engine.tt ? engine.tt->UsePermille(engine.search_age) : 0;
+  char line_number[24] = "";
+  if (multipv > 0) std::snprintf(line_number, sizeof line_number, " multipv %d", multipv);
 
   // The line as far as it is legal from the root.
   std::string pv;
@@ -676,7 +710,7 @@ void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& r, i
     pv += UciMoveText(m);
     mover = Opponent(mover);
   }
-  UciPrint("info depth %d seldepth %d score %s%s%s nodes %d nps %lld time %d hashfull %d%s%s", depth,
-           std::max(depth, seldepth), score, bound, WdlInfo(side, own).c_str(), r.nodes, static_cast<long long>(nps),
-           r.time * 10, hashfull, pv.empty() ? "" : " pv", pv.c_str());
+  UciPrint("info depth %d seldepth %d%s score %s%s%s nodes %d nps %lld time %d hashfull %d%s%s%s", depth,
+           std::max(depth, seldepth), line_number, score, bound, WdlInfo(side, own).c_str(), r.nodes, NodesPerSecond(r),
+           r.time_ms, hashfull, TbHitsField(r).c_str(), pv.empty() ? "" : " pv", pv.c_str());
 }

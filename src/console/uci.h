@@ -36,9 +36,10 @@ void UciStep();
 bool UciPollInput(const SearchProgress& progress);
 
 // One "info" line for an iteration result of kind OUTPUT_* (score from
-// White's view, `side` to move at the root).
+// White's view, `side` to move at the root); `multipv` is the line's number
+// when the search shows several lines (0: one line, and no multipv field).
 void UciSearchInfo(Color side, int depth, int seldepth, const SearchResult& result, int kind,
-                   int plies_to_mate);
+                   int plies_to_mate, int multipv);
 
 // The move in UCI's long algebraic form: e2e4, e1g1, e7e8q; castling as
 // the king taking its rook (e1h1) from a Chess960 start, and always with

@@ -80,6 +80,7 @@ int ProtoverCommand(int argc, char** argv) {
   XboardPrint("feature usermove=0 time=1 draw=0 reuse=1 analyze=1");
   XboardPrint("feature myname=\"%s\"", engine.display_name.c_str());
   XboardPrint("feature variants=\"normal,fischerandom\" name=1 ics=1 pause=0 smp=1");
+  XboardPrint("feature exclude=1");
   SendSettingFeatures();
   XboardPrint("feature done=1");
   return ST_READY;

@@ -104,7 +104,6 @@ struct engine_t {
   bool book_on = true;
 
   int threads = 1;  // search threads (the main one and threads - 1 helpers)
-  int multi_pv = 1;  // principal variations an analysis reports
 
   uint32_t poll_interval = 10000;  // nodes between input polls (about kPollsPerSecond a second)
 
@@ -129,6 +128,9 @@ struct engine_t {
   bool position_refused = false;
   // Root moves the next searches may choose from; empty = every legal move.
   std::vector<Move> root_moves_only;
+  // Lines a search shows at once, the best root moves in order (1 to
+  // kMaxMultiPv of root_lines.h; set through SetMultiPv).
+  int multi_pv = 1;
 
   // Players.
   int engine_color = BLACK;

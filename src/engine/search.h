@@ -17,6 +17,8 @@ struct SearchResult {
   int32_t nodes = 0;
   int32_t qnodes = 0;
   int32_t time = 0;  // centiseconds
+  int32_t time_ms = 0;  // the same in milliseconds
+  int32_t tb_hits = 0;  // tablebase probes that answered
   double branching = 0.0;
   int32_t depth = 0;
   int32_t pv_end = 0;

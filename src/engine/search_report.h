@@ -21,13 +21,15 @@ struct SearchProgress {
   int moves_left = 0;   // root moves still to search in this iteration
   int moves_total = 0;  // root moves in all
   char current_move[16] = "";  // root move being searched, as text
+  Move root_move = 0;          // the same move
 };
 extern SearchProgress search_progress;
 
 // One iteration's result as the search reports it. The line is row 0 of
 // the main thread's principal-variation array up to result.pv_end (the root
 // move alone for OUTPUT_FORCED), from the root position, which is the main
-// thread's position while the report runs.
+// thread's position while the report runs. An iteration that shows several
+// lines reports each in turn, best first, as line `multipv` of `lines`.
 struct IterationReport {
   int kind;        // OUTPUT_*
   bool test;       // a test-suite search
@@ -36,6 +38,8 @@ struct IterationReport {
   int seldepth;    // the deepest ply reached
   int plies_to_mate;  // OUTPUT_MATE only
   const SearchResult& result;  // score from White's point of view
+  int multipv = 1;  // the line's number, 1 for the best
+  int lines = 1;    // lines the iteration shows
 };
 
 class SearchReport {

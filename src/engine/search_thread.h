@@ -62,8 +62,10 @@ struct SearchState {
   // tests, cheap enough to keep in every build.
   int64_t null_tries_by_type[3] = {};
   int64_t null_tries_by_ply[MAX_PLY] = {};
-  // Tablebase probes of the main search.
+  // Tablebase probes of the main search, and those of this search that
+  // answered.
   int64_t tb_probes = 0;
+  int64_t tb_hits = 0;
 };
 
 struct SearchThread {

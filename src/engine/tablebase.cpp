@@ -443,6 +443,7 @@ bool ProbeTablebaseNode(Color side, int ply, int depth, Score beta, bool store_t
     if (s >= beta) {
       *score = s;
       *pv_end = std::min(length + ply, kMaxSearchPly);
+      ++th.state.tb_hits;
       return true;
     }
     // Without a line the row of this ply holds nothing beyond the node.
@@ -456,11 +457,13 @@ bool ProbeTablebaseNode(Color side, int ply, int depth, Score beta, bool store_t
     tt.Store(th.key, side, s, ply, kTablebaseDraft, EXACT, line_move, store_threat);
     *score = s;
     *pv_end = end;
+    ++th.state.tb_hits;
     return true;
   }
   if (p.men_count <= SyzygyMen() && depth > (engine.syzygy_probe_depth - 1) * ONE_PLY) {
     const int wdl = ProbeWdl(side, ply);
     if (wdl == syzygy_kit::kFailed) return false;
+    ++th.state.tb_hits;
     s = WdlScore(wdl, side, ply);
     *score = s;
     *pv_end = ply;

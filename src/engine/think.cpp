@@ -1,7 +1,9 @@
 // The search entry: Think with its iterative deepening, aspiration windows
-// and fail-low time extension; the root search with its own move ordering;
-// the principal-variation array (completion from the table, validation of
-// the root line).
+// and fail-low time extension, and the further lines of a several-line
+// search; the root search with its own move ordering and its filters (the
+// moves asked for, those left out, those of the lines already found); the
+// principal-variation array (completion from the table, validation of the
+// root line).
 #include <algorithm>
 
 #include "../base/clock.h"
@@ -12,6 +14,7 @@
 #include "movegen.h"
 #include "ordering.h"
 #include "rephash.h"
+#include "root_lines.h"
 #include "search.h"
 #include "search_internal.h"
 #include "search_report.h"
@@ -150,6 +153,45 @@ int KeepAllowedRootMoves(Move* list, int n) {
   return kept;
 }
 
+// Drops the moves of list[0, n) found in `left_out[0, count)`, keeping the
+// order of the rest; returns how many are left.
+int DropRootMoves(Move* list, int n, const Move* left_out, int count) {
+  if (count == 0) return n;
+  int kept = 0;
+  for (int i = 0; i < n; ++i)
+    if (std::find(left_out, left_out + count, list[i]) == left_out + count) list[kept++] = list[i];
+  return kept;
+}
+
+// The root moves the user left out of the running analysis (every thread
+// reads them; set before the threads start).
+const std::vector<Move>* excluded_moves = nullptr;
+
+int DropExcludedRootMoves(Move* list, int n) {
+  if (excluded_moves == nullptr) return n;
+  return DropRootMoves(list, n, excluded_moves->data(), int(excluded_moves->size()));
+}
+
+// A several-line iteration searches line k without the root moves of lines
+// 1 to k - 1: those moves, which only the main thread's root leaves out
+// (the helpers search every move and fill the shared table).
+Move line_moves[kMaxMultiPv];
+int line_move_count = 0;
+
+// One line of a several-line iteration: its score (side to move's view),
+// where its line ends, the deepest ply reached when it was found, and the
+// line itself.
+struct RootLine {
+  Score score;
+  int pv_end;
+  int seldepth;
+  PvEntry pv[MAX_PLY];
+};
+RootLine found_lines[kMaxMultiPv];
+// The last iteration's line moves, best first: line k searches its move
+// first, as line 1 does with the previous best move.
+Move previous_line_move[kMaxMultiPv];
+
 // Short text of a root move for the analysis status line.
 void RootMoveText(Move m, char* out) {
   const int to = ToSq(m);
@@ -214,7 +256,11 @@ NodeResult Root(int depth, Score alpha, Score beta) {
     UnmakeT<C>(p, 0, list[i]);
     if (ok) list[legal++] = list[i];
   }
-  n = KeepAllowedRootMoves(list, legal);
+  n = DropExcludedRootMoves(list, KeepAllowedRootMoves(list, legal));
+  // Lines 2 and on of a several-line iteration: no table entry for the
+  // root, whose best move they do not search.
+  const bool later_line = th.IsMain() && line_move_count > 0;
+  if (later_line) n = DropRootMoves(list, n, line_moves, line_move_count);
   StablePartition(list, n, [](Move m) { return TypeOf(m) == PROMOTION || TypeOf(m) == PCAPTURE; });
   StablePartition(list, n, [&](Move m) {
     MakeT<C>(p, 0, m);
@@ -260,6 +306,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
     if (th.IsMain()) {
       search_progress.moves_left = n - i;
       RootMoveText(m, search_progress.current_move);
+      search_progress.root_move = m;
     }
     MakeT<C>(p, 0, m);
     st.current[0] = m;
@@ -305,7 +352,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
     RestoreKeys(th, saved);
     if (!engine.searching) return {0, 0};
     if (best >= beta) {
-      tt.Store(th.key, C, best, 0, depth, LOWER, best_move, false);
+      if (!later_line) tt.Store(th.key, C, best, 0, depth, LOWER, best_move, false);
       return {best, pv_end};
     }
   }
@@ -313,7 +360,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
   // 8. After the last move.
   if (n == 0) {
     if (in_check) {
-      tt.Store(th.key, C, -MATE_SCORE, 0, depth, EXACT, 0, false);
+      if (!later_line) tt.Store(th.key, C, -MATE_SCORE, 0, depth, EXACT, 0, false);
       return {-MATE_SCORE, 0};
     }
     return {DrawValue(C), 0};
@@ -323,8 +370,8 @@ NodeResult Root(int depth, Score alpha, Score beta) {
       UpdateKillers(0, best_move, best < -MATE_BAND);
       UpdateHistory(C, depth, best_move);
     }
-    tt.Store(th.key, C, best, 0, depth, EXACT, best_move, false);
-  } else {
+    if (!later_line) tt.Store(th.key, C, best, 0, depth, EXACT, best_move, false);
+  } else if (!later_line) {
     tt.Store(th.key, C, best, 0, depth, UPPER, 0, false);
   }
   return {best, pv_end};
@@ -332,6 +379,72 @@ NodeResult Root(int depth, Score alpha, Score beta) {
 
 NodeResult RootFor(Color side, int depth, Score alpha, Score beta) {
   return side == WHITE ? Root<WHITE>(depth, alpha, beta) : Root<BLACK>(depth, alpha, beta);
+}
+
+// Lines 2 to `lines` of iteration `n`, after line 1 (`first_score`, its
+// line in `first` up to `first_end`): each on the full window, for an exact
+// score, without the root moves of the lines before it. When line 1's score
+// is only a bound (`first_exact` false) it is searched again the same way.
+// The lines found go into found_lines, best score first; returns how many
+// there are (fewer when the search stopped or no move was left; at least 1).
+int SearchFurtherLines(Color side, int n, int lines, bool first_exact, Score first_score, const PvEntry* first,
+                       int first_end) {
+  SearchThread& th = ThisThread();
+  SearchState& st = th.state;
+  RootLine& top = found_lines[0];
+  top.score = first_score;
+  top.pv_end = first_end;
+  top.seldepth = st.max_ply;
+  std::copy(first, first + MAX_PLY, top.pv);
+  line_moves[0] = first[0].move;
+  line_move_count = first_exact ? 1 : 0;
+  int found = line_move_count;
+  const Move previous_best = st.previous_best;
+  while (found < lines) {
+    st.previous_best = previous_line_move[found];
+    const NodeResult r = RootFor(side, n * ONE_PLY, -MATE_SCORE, MATE_SCORE);
+    if (!engine.searching) break;
+    const Move m = th.pv[0][0].move;
+    // No move was left to search (the row still holds an earlier line).
+    if (r.pv_end == 0 || std::find(line_moves, line_moves + line_move_count, m) != line_moves + line_move_count)
+      break;
+    RootLine& line = found_lines[found++];
+    line.score = r.score;
+    line.pv_end = ValidateRootLine(side, r.pv_end);
+    line.seldepth = st.max_ply;
+    std::copy(th.pv[0], th.pv[0] + MAX_PLY, line.pv);
+    line_moves[line_move_count++] = m;
+  }
+  line_move_count = 0;
+  st.previous_best = previous_best;
+  found = std::max(found, 1);  // line 1 as it came, when its search again was cut short
+  std::stable_sort(found_lines, found_lines + found,
+                   [](const RootLine& a, const RootLine& b) { return a.score > b.score; });
+  for (int k = 0; k < found; ++k) previous_line_move[k] = found_lines[k].pv[0].move;
+  return found;
+}
+
+// Reports lines 1 to `found` of iteration `n` in turn (each in row 0 of the
+// principal-variation array while its report runs) as lines of a search of
+// `lines` lines, from `totals` for the search's figures.
+void ReportLines(SearchReport& report, Color side, int n, int found, int lines, const SearchResult& totals) {
+  SearchThread& th = ThisThread();
+  for (int k = 0; k < found; ++k) {
+    const RootLine& line = found_lines[k];
+    SearchResult shown = totals;
+    shown.score = side == WHITE ? line.score : -line.score;
+    shown.pv_end = line.pv_end;
+    std::copy(line.pv, line.pv + MAX_PLY, th.pv[0]);
+    const bool mate = IsMateScore(line.score);
+    int plies_to_mate = 0;
+    if (mate) {
+      shown.score += side == WHITE ? -1 : 1;
+      plies_to_mate = MATE_SCORE - (line.score < 0 ? -line.score : line.score);
+    }
+    report.Iteration({mate ? OUTPUT_MATE : OUTPUT_NORMAL, false, side, n, line.seldepth, plies_to_mate, shown,
+                      k + 1, lines});
+  }
+  std::copy(found_lines[0].pv, found_lines[0].pv + MAX_PLY, th.pv[0]);
 }
 
 // Is `m` in the test list, and with which flag (-1 none).
@@ -380,6 +493,17 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     engine.root_moves_only.clear();
     legal = all_legal;
   }
+  // An analysis leaves out the moves the user excluded; with every move
+  // left out there is nothing to analyse.
+  excluded_moves = analysis ? &ExcludedRootMoves(entry) : nullptr;
+  if (legal > 0) {
+    legal = DropExcludedRootMoves(legal_moves, legal);
+    if (legal == 0) {
+      result.finished = 1;
+      result.status = STATUS_SEARCHED;
+      return;
+    }
+  }
   if (legal == 0) {
     const Score s = InCheck(p, side) ? -MATE_SCORE : DrawValue(side);
     result.score = side == WHITE ? s : -s;
@@ -421,6 +545,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   st.poll_count = 0;
   st.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
   st.max_ply = 0;
+  st.tb_hits = 0;
   st.previous_best = 0;
   for (auto& n : st.null_tries_by_type) n = 0;
   for (auto& n : st.null_tries_by_ply) n = 0;
@@ -435,8 +560,8 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   Move line_reply = 0;
   PrepareMoveTime();
   base_time_per_move = engine.time_per_move;
-  const uint32_t start = NowCentiseconds();
-  search_start = start;
+  StartSearchClock(NowMilliseconds());
+  const uint32_t start = search_start;
   const int max_iteration = engine.search_type == SEARCH_FIXED_DEPTH ? engine.max_depth + 1 : 32;
   PrepareEvaluation();
   search_progress = SearchProgress{};
@@ -451,6 +576,8 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   Move best_move = 0;
   PvEntry saved[MAX_PLY] = {};
   bool window_active = true;
+  // Lines each iteration shows: a test-suite search shows one.
+  const int lines = test ? 1 : std::min(engine.multi_pv, legal);
   int n = 2;
   auto fill_totals = [&](SearchResult& r) {
     r.nodes = int32_t(st.nodes + HelperNodes());
@@ -458,6 +585,8 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     // Timed from search_start: after a ponder hit the engine's own search
     // begins at the hit, not when pondering started.
     r.time = int32_t(NowCentiseconds() - search_start);
+    r.time_ms = int32_t(NowMilliseconds() - search_start_ms);
+    r.tb_hits = int32_t(st.tb_hits);
     r.branching = st.batches ? double(st.moves_made) / double(st.batches) : 0.0;
   };
   while (n < max_iteration) {
@@ -468,6 +597,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     last_finished = n;
     const Score score = r.score;
     const bool failed_low = score <= alpha;
+    const bool exact = !failed_low && score < beta;
     const Score white_score = side == WHITE ? score : -score;
 
     // 6.3 A new best move, and more time when the score drops.
@@ -495,9 +625,11 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     result.pv_end = pv_end;
     result.status = saved[0].mark == 3 ? STATUS_TABLEBASE : STATUS_SEARCHED;
 
-    // 6.5 Mate.
+    // 6.5 Mate. Several lines are reported together below; a table's
+    // answer at the root is one line.
+    const bool several = lines > 1 && result.status == STATUS_SEARCHED;
     const bool mate = IsMateScore(score);
-    if (mate) {
+    if (mate && !several) {
       result.score += side == WHITE ? -1 : 1;
       report.Iteration({OUTPUT_MATE, test, side, n, st.max_ply, MATE_SCORE - (score < 0 ? -score : score), result});
       if (!analysis) {
@@ -528,7 +660,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         beta = MATE_SCORE;
         SearchResult shown = result;
         shown.score = white_score;
-        report.Iteration({OUTPUT_FAIL_HIGH, test, side, n, st.max_ply, 0, shown});
+        report.Iteration({OUTPUT_FAIL_HIGH, test, side, n, st.max_ply, 0, shown, 1, several ? lines : 1});
         window_active = false;
         continue;
       }
@@ -537,7 +669,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         alpha = -MATE_SCORE;
         SearchResult shown = result;
         shown.score = white_score;
-        report.Iteration({OUTPUT_FAIL_LOW, test, side, n, st.max_ply, 0, shown});
+        report.Iteration({OUTPUT_FAIL_LOW, test, side, n, st.max_ply, 0, shown, 1, several ? lines : 1});
         window_active = false;
         continue;
       }
@@ -545,19 +677,43 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       beta = score + 250;
     }
 
-    // 6.8 The second move of the line is the move to ponder on, whether or
+    // 6.8 Several lines: the others, then the best of all is the
+    // iteration's result. A table's answer at the root is one line.
+    int found = 1;
+    if (several) {
+      found = SearchFurtherLines(side, n, lines, exact, score, saved, pv_end);
+      const RootLine& top = found_lines[0];
+      std::copy(top.pv, top.pv + MAX_PLY, saved);
+      best_move = st.previous_best = top.pv[0].move;
+      iteration_score[n] = top.score;
+      result.score = side == WHITE ? top.score : -top.score;
+      if (IsMateScore(top.score)) result.score += side == WHITE ? -1 : 1;
+      result.pv_end = top.pv_end;
+      fill_totals(result);
+    }
+
+    // 6.9 The second move of the line is the move to ponder on, whether or
     // not the line is shown. A ponder search's line starts a ply later: its
     // reply counts only once the search became the engine's own.
     line_reply = result.pv_end >= 2 ? saved[1].move : 0;
     if (own_search()) engine.predicted_move = line_reply;
-    if (!mate) report.Iteration({OUTPUT_NORMAL, test, side, n, st.max_ply, 0, result});
+    if (several) {
+      ReportLines(report, side, n, found, lines, result);
+      if (!engine.searching) break;
+      if (IsMateScore(found_lines[0].score) && !analysis) {
+        result.finished = 1;
+        break;
+      }
+    } else if (!mate) {
+      report.Iteration({OUTPUT_NORMAL, test, side, n, st.max_ply, 0, result});
+    }
     // The tables answered the root: deeper iterations would repeat it.
     if (result.status == STATUS_TABLEBASE && !analysis) {
       result.finished = 1;
       break;
     }
 
-    // 6.9 Out of time, or too little left for another iteration to finish.
+    // 6.10 Out of time, or too little left for another iteration to finish.
     ++n;
     window_active = true;
     if (!engine.infinite && !analysis && !failed_low && engine.search_type != SEARCH_FIXED_DEPTH &&

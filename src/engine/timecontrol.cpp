@@ -13,7 +13,13 @@
 
 uint32_t clock_mark = 0;
 uint32_t search_start = 0;
+uint64_t search_start_ms = 0;
 uint32_t base_time_per_move = 0;
+
+void StartSearchClock(uint64_t now_ms) {
+  search_start_ms = now_ms;
+  search_start = uint32_t(now_ms / 10);
+}
 
 namespace {
 

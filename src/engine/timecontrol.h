@@ -8,8 +8,11 @@
 // When the side to move started thinking (0 = not running); the time since it
 // is charged to a clock when a move is made.
 extern uint32_t clock_mark;
-// Start of the current timed search (reset at a ponder hit).
+// Start of the current timed search (reset at a ponder hit), and the same
+// in milliseconds; StartSearchClock sets both.
 extern uint32_t search_start;
+extern uint64_t search_start_ms;
+void StartSearchClock(uint64_t now_ms);
 // time_per_move as computed at the start of the current search; the fail-low
 // extension always scales this value, so extensions do not compound.
 extern uint32_t base_time_per_move;
