@@ -57,24 +57,26 @@ TEST(TimeControl, TimePerMove) {
     uint32_t expected;
     const char* message;  // a piece of what is printed
   } cases[] = {
-      // 40 moves in 5 minutes, move 1: the clock less each move's overhead
-      // over 40 moves and the 3 spare ones, raised by a third (695 * 1.33).
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 924,
+      // 40 moves in 5 minutes, move 1: the clock less the 0.6 s reserve and
+      // each move's overhead over 40 moves, raised by a third (746 * 1.33).
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 0}, 0, 992,
        "\nConventional time control (no increment)\nEngine time: 30000, Moves left in time control= 40"},
-      // Move 40, the last of the period (as UCI's movestogo 1): a third of
-      // the clock, the spare moves' shares stay on it (7499 * 1.33).
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 78}, 0, 9973, "\nTime/Move= 99.73 seconds\n"},
+      // Move 40, the last of the period (as UCI's movestogo 1): half of the
+      // clock less the reserve.
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 78}, 0, 14970,
+       "\nTime/move greater than 1/2 of all available time (398.17)--- scaling back time to 149.7 seconds"},
       // Move 41 starts the next period: 40 moves left again.
-      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 924, "Moves left in time control= 40"},
+      {{SEARCH_CONVENTIONAL, 30000, 30000, 40, 0, 80}, 0, 992, "Moves left in time control= 40"},
       // 40 moves in 15 seconds: no half-second floor that would spend 20 s.
-      {{SEARCH_CONVENTIONAL, 1500, 1500, 40, 0, 0}, 0, 43, "\nTime/Move= 0.43 seconds\n"},
-      {{SEARCH_CONVENTIONAL, 300, 0, 40, 0, 0}, 0, 6, "Moves left in time control= 40"},
-      // Too little for the moves to come: the least time a search may have.
+      {{SEARCH_CONVENTIONAL, 1500, 1500, 40, 0, 0}, 0, 45, "\nTime/Move= 0.45 seconds\n"},
+      {{SEARCH_CONVENTIONAL, 300, 0, 40, 0, 0}, 0, 5, "Moves left in time control= 40"},
+      // Too little for the moves to come (here, less than the reserve): the
+      // least time a search may have.
       {{SEARCH_CONVENTIONAL, 30, 0, 40, 0, 0}, 0, 1, "\nTime/Move= 0.01 seconds\n"},
       // No moves per control: reported, one move assumed.
-      {{SEARCH_CONVENTIONAL, 30000, 0, 0, 0, 0}, 0, 9973, "\nERROR- moves left in time control == 0"},
+      {{SEARCH_CONVENTIONAL, 30000, 0, 0, 0, 0}, 0, 14970, "\nERROR- moves left in time control == 0"},
       // 40 moves in 5 minutes plus 2 s a move: the 39 later increments count.
-      {{SEARCH_CONVENTIONAL, 30000, 0, 40, 200, 0}, 0, 1166,
+      {{SEARCH_CONVENTIONAL, 30000, 0, 40, 200, 0}, 0, 1251,
        "\nConventional time control (increment 2 seconds)"},
       // 300 s + 3 s at move 1: 50 moves expected, (30000 + 49 * 300 - 100) / 50.
       {{SEARCH_INCREMENT, 30000, 29000, 40, 300, 0}, 0, 892, "\n timeN= 30000\notimeN= 29000\n"},
@@ -166,10 +168,11 @@ TEST(TimeControl, WholeGamesKeepTheClockAndSpendIt) {
       const uint64_t spent = engine.time_per_move + (c.worst_case ? MoveOverhead() : 0);
       ASSERT_LT(spent, clock) << "lost on time at move " << move;
       clock = clock - spent + increment;
-      // Even when every search takes all of its time, the clock never falls
-      // below one move's average time of the period.
-      if (m > 0 && !c.worst_case) {
-        EXPECT_GE(clock, (base + uint64_t(m) * increment) / uint64_t(m)) << "move " << move;
+      // Even when every search takes all of its time, or all that a
+      // fail-low extension may give it, the period's reserve stays on the
+      // clock.
+      if (m > 0) {
+        EXPECT_GE(clock, PeriodReserve(base)) << "move " << move;
       }
       available += increment;
       const bool period_ends = m > 0 && move % m == 0;
@@ -219,6 +222,43 @@ TEST(TimeControl, PeriodsFollowTheClockOfTheInterface) {
   ResetFrontEnd();
 }
 
+// A period keeps back a reserve that neither a move's target nor its limit
+// uses: 0.6 s, never more than 5% of the period's time.
+TEST(TimeControl, PeriodKeepsItsReserve) {
+  struct Case {
+    uint32_t remaining;
+    uint32_t increment;
+    int moves_to_go;
+    int move_number;
+    uint32_t period_time;  // 0: not known (UCI)
+    uint32_t reserve, target, limit;
+  } cases[] = {
+      // 40/15 at move 1: (1440 - 80) / 40 * 1.33, half of 14.4 s.
+      {1500, 0, 40, 1, 1500, 60, 45, 720},
+      // Move 33 with 3.04 s for 8 moves: a fail-low extension may take half
+      // of the 2.44 s beyond the reserve, no more.
+      {304, 0, 8, 33, 1500, 60, 37, 122},
+      // 40/5: 5% of the period, 0.25 s.
+      {304, 0, 8, 33, 500, 25, 42, 139},
+      // A period of unknown length and a long one: 0.6 s.
+      {304, 0, 8, 33, 0, 60, 37, 122},
+      {304, 0, 8, 33, 30000, 60, 37, 122},
+      // The last move of a period: half of what is beyond the reserve.
+      {160, 0, 1, 40, 1500, 60, 130, 50},
+      // Nothing beyond the reserve: nothing to spend.
+      {50, 0, 3, 38, 1500, 60, 0, 0},
+      // No period ends (an increment game): no reserve.
+      {1500, 0, 0, 1, 1500, 60, 28, 750},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.remaining << " for " << c.moves_to_go << " moves, period " << c.period_time);
+    EXPECT_EQ(PeriodReserve(c.period_time), c.reserve);
+    const MoveTime mt = AllocateMoveTime(c.remaining, c.increment, c.moves_to_go, c.move_number, c.period_time);
+    EXPECT_EQ(mt.target, c.target);
+    EXPECT_EQ(mt.limit, c.limit);
+  }
+}
+
 TEST(TimeControl, FixedDepthAndUnknownTypeLeaveTheTime) {
   for (int type : {SEARCH_FIXED_DEPTH, 9}) {
     Apply({type, 30000, 0, 40, 0, 0});
@@ -244,13 +284,16 @@ TEST(TimeControl, FailLowExtension) {
       {{SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0}, 0, 1000, 1000},
       {{SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0}, -2000, 1000, 1000},
       {{SEARCH_INCREMENT, 1000000, 0, 40, 0, 0}, 1625, 1000, 3000},
-      // Still bounded by half of the clock.
+      // Still bounded by half of the clock; in a period, by half of the
+      // clock less the reserve.
       {{SEARCH_INCREMENT, 4000, 0, 40, 0, 0}, 3250, 1000, 2000},
-      // In a period, by the move's even share and a fifth of the rest:
-      // 91 + 3909 / 5 at move 1 with 40 s; at move 33 with 3.04 s for 8
-      // moves, 26 + 278 / 5 (five times the time of 0.34 s would be 1.7 s).
-      {{SEARCH_CONVENTIONAL, 4000, 0, 40, 0, 0}, 3250, 1000, 872},
-      {{SEARCH_CONVENTIONAL, 304, 0, 40, 0, 64}, 3250, 34, 81},
+      {{SEARCH_CONVENTIONAL, 4000, 0, 40, 0, 0}, 3250, 1000, 1970},
+      // Move 33 with 3.04 s for 8 moves: five times the time of 0.34 s
+      // would be 1.7 s, half of the 2.44 s beyond the reserve is 1.22 s.
+      {{SEARCH_CONVENTIONAL, 304, 0, 40, 0, 64}, 3250, 34, 122},
+      // With 1 s for 8 moves, 0.4 s beyond the reserve: each later move
+      // keeps 0.05 s of it.
+      {{SEARCH_CONVENTIONAL, 100, 0, 40, 0, 64}, 3250, 34, 3},
   };
   for (const Case& c : cases) {
     Apply(c.control);
@@ -261,12 +304,20 @@ TEST(TimeControl, FailLowExtension) {
     EXPECT_NE(out.find("\nFail-low, fail-low diff="), std::string::npos);
   }
   // The cut says which rule made it.
-  Apply({SEARCH_CONVENTIONAL, 304, 0, 40, 0, 64});
-  testing::internal::CaptureStdout();
-  ExtendTimeForFailLow(3250, 34);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find(
-                "\nTime/move greater than the moves still to play allow (1.7)--- scaling back time to 0.81 seconds"),
-            std::string::npos);
+  const struct {
+    uint32_t clock;
+    const char* message;
+  } cuts[] = {
+      {304, "\nTime/move greater than 1/2 of all available time (1.7)--- scaling back time to 1.22 seconds"},
+      {100, "\nTime/move greater than the moves still to play allow (1.7)--- scaling back time to 0.03 seconds"},
+  };
+  for (const auto& cut : cuts) {
+    Apply({SEARCH_CONVENTIONAL, cut.clock, 0, 40, 0, 64});
+    testing::internal::CaptureStdout();
+    ExtendTimeForFailLow(3250, 34);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find(cut.message), std::string::npos) << out;
+  }
   // Extensions scale the base, not the previous result.
   Apply({SEARCH_CONVENTIONAL, 1000000, 0, 40, 0, 0});
   testing::internal::CaptureStdout();

@@ -257,7 +257,7 @@ TEST(XboardProtocol, FractionalIncrementAndPeriodsWithIncrement) {
     const char* time_per_move;
   } cases[] = {
       {"level 0 0:15 0.1", "\nTime/Move= 0.37 seconds\n"},
-      {"level 40 0:15 1", "\nTime/Move= 1.63 seconds\n"},
+      {"level 40 0:15 1", "\nTime/Move= 1.74 seconds\n"},
   };
   for (const Case& c : cases) {
     Engine e;

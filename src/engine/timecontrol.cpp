@@ -75,11 +75,14 @@ uint32_t MoveTimeLimit(uint32_t remaining, uint32_t increment, int moves_to_go) 
 }
 
 // Cuts t to the clock's limit, printing what was done: a limit below half the
-// clock is kept for the moves still to play; `conventional` picks the
-// wording of a control with periods for the half-clock cut.
+// clock (less a period's reserve) is kept for the moves still to play;
+// `conventional` picks the wording of a control with periods for the
+// half-clock cut.
 uint32_t LimitToClock(uint32_t t, uint32_t limit, bool conventional) {
   if (t <= limit) return t;
-  if (limit < EngineClock() / kClockShareDivisor) {
+  const uint32_t reserve = conventional ? PeriodReserve(engine.base_time) : 0;
+  const uint32_t available = EngineClock() > reserve ? EngineClock() - reserve : 0;
+  if (limit < available / kClockShareDivisor) {
     Print("\nTime/move greater than the moves still to play allow");
     Print(" (%g)--- ", Seconds(t));
     Print("scaling back time to %g seconds", Seconds(limit));
@@ -93,6 +96,12 @@ uint32_t LimitToClock(uint32_t t, uint32_t limit, bool conventional) {
     Print("\n--- scaling back to: %g seconds", Seconds(limit));
   }
   return limit;
+}
+
+// The allocation for the engine's clock with `moves_to_go` moves to the end
+// of the period (0: none ends).
+MoveTime AllocateForEngine(int moves_to_go) {
+  return AllocateMoveTime(EngineClock(), engine.increment, moves_to_go, CurrentMoveNumber(), engine.base_time);
 }
 
 // A search needs at least a centisecond to finish its first iteration.
@@ -122,28 +131,27 @@ int EstimatedMovesLeft(int move_number) {
   return std::max(kMinMovesLeft, kMovesLeftAtStart - move_number / 2);
 }
 
-MoveTime AllocateMoveTime(uint32_t remaining, uint32_t increment, int moves_to_go, int move_number) {
+uint32_t PeriodReserve(uint32_t period_time) {
+  if (period_time == 0) return kPeriodReserve;
+  return uint32_t(std::min<uint64_t>(kPeriodReserve, uint64_t(period_time) * kPeriodReservePercent / 100));
+}
+
+MoveTime AllocateMoveTime(uint32_t remaining, uint32_t increment, int moves_to_go, int move_number,
+                          uint32_t period_time) {
+  // Within a period the reserve is left out of the clock the moves share.
+  if (moves_to_go > 0) {
+    const uint32_t reserve = PeriodReserve(period_time);
+    remaining = remaining > reserve ? remaining - reserve : 0;
+  }
   // Spread the clock and the increments still to come over the moves they
-  // must serve, less each move's overhead. Within a period the spread counts
-  // kPeriodSpareMoves more moves than the period has, so that it ends with
-  // about that many shares left on the clock.
+  // must serve, less each move's overhead.
   const int moves = moves_to_go > 0 ? moves_to_go : EstimatedMovesLeft(move_number);
-  const int spread = moves_to_go > 0 ? moves_to_go + kPeriodSpareMoves : moves;
   const uint64_t coming = uint64_t(remaining) + uint64_t(increment) * uint64_t(moves - 1);
   const uint64_t overhead = uint64_t(MoveOverhead()) * uint64_t(moves);
-  const uint64_t even = coming > overhead ? (coming - overhead) / uint64_t(spread) : 0;
-  uint64_t share = even;
-  uint64_t limit = MoveTimeLimit(remaining, increment, moves_to_go);
-  if (moves_to_go > 0) {
-    share = even * kPeriodTargetPercent / 100;
-    // Beyond its even share a move may take only a part of what the later
-    // moves of the period (and the spare ones) have: a fail-low extension
-    // near the period's end must not leave them next to nothing.
-    const uint64_t later = remaining > even ? remaining - even : 0;
-    limit = std::min(limit, even + later * kPeriodBorrowPercent / 100);
-  }
+  uint64_t share = coming > overhead ? (coming - overhead) / uint64_t(moves) : 0;
+  if (moves_to_go > 0) share = share * kPeriodTargetPercent / 100;
   MoveTime result;
-  result.limit = uint32_t(std::min<uint64_t>(limit, 0xffffffffu));
+  result.limit = MoveTimeLimit(remaining, increment, moves_to_go);
   result.target = uint32_t(std::min<uint64_t>(share, 0xffffffffu));
   return result;
 }
@@ -174,7 +182,7 @@ void PrepareMoveTime() {
         Print("\nERROR- moves left in time control == 0");
         moves_to_go = 1;
       }
-      const MoveTime mt = AllocateMoveTime(remaining, engine.increment, moves_to_go, CurrentMoveNumber());
+      const MoveTime mt = AllocateForEngine(moves_to_go);
       SetClockTimePerMove(LimitToClock(mt.target, mt.limit, true));
       break;
     }
@@ -183,7 +191,7 @@ void PrepareMoveTime() {
       Print("\n timeN= %d", int(remaining));
       Print("\notimeN= %d", int(engine.clock[engine.opponent_clock]));
       Print("\n");
-      const MoveTime mt = AllocateMoveTime(remaining, engine.increment, 0, CurrentMoveNumber());
+      const MoveTime mt = AllocateForEngine(0);
       SetClockTimePerMove(LimitToClock(mt.target, mt.limit, false));
       break;
     }
@@ -202,7 +210,7 @@ void ExtendTimeForFailLow(int32_t diff, uint32_t base) {
   double scaled = double(base) * (1.0 + 4.0 * d / 3250.0);
   uint32_t t = scaled >= 4294967295.0 ? 4294967295u : uint32_t(scaled);
   if (ClockControl()) {
-    const uint32_t limit = AllocateMoveTime(EngineClock(), engine.increment, MovesToGo(), CurrentMoveNumber()).limit;
+    const uint32_t limit = AllocateForEngine(MovesToGo()).limit;
     SetClockTimePerMove(LimitToClock(t, limit, engine.search_type == SEARCH_CONVENTIONAL));
   } else {
     Print("\nERROR- Incorrect search type!!");

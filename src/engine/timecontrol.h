@@ -38,13 +38,14 @@ constexpr int kMinMovesLeft = 25;
 // stops after the iteration that passes half its time, so it uses about three
 // quarters of the target, and what it saves is lost at the period's end.
 constexpr uint32_t kPeriodTargetPercent = 133;
-// Within a control period the clock is spread over this many moves more
-// than the period has: the period ends with about as many shares left, a
-// margin for the interface's overhead and for the last moves' searches.
-constexpr int kPeriodSpareMoves = 3;
-// Within a control period a move may take beyond its even share at most
-// this percentage of what is left for the later moves.
-constexpr uint32_t kPeriodBorrowPercent = 20;
+// Within a control period this much of the clock is a reserve that neither
+// a move's target nor its limit (a fail-low extension above all) may use: a
+// period ends with at least the reserve left, a margin for the interface's
+// overhead and for the last moves' searches. What is left carries over to
+// the next period, so the reserve costs time in the first period only. It
+// is never more than kPeriodReservePercent of the period's base time.
+constexpr uint32_t kPeriodReserve = 60;
+constexpr uint32_t kPeriodReservePercent = 5;
 // Under a clock, no new iteration starts once this share of the move's time
 // (in percent) is used: the next iteration would rarely finish in the rest.
 constexpr uint32_t kIterationStartPercent = 50;
@@ -69,8 +70,13 @@ struct MoveTime {
 // The one allocation rule for every clock control, shared by the front ends.
 // `remaining` is the engine's clock, `increment` what each move adds to it,
 // `moves_to_go` the moves until a new period refills it (this move included;
-// 0 when no period ends), `move_number` the number of the coming move.
-MoveTime AllocateMoveTime(uint32_t remaining, uint32_t increment, int moves_to_go, int move_number);
+// 0 when no period ends), `move_number` the number of the coming move,
+// `period_time` the time each period adds (0 when not known).
+MoveTime AllocateMoveTime(uint32_t remaining, uint32_t increment, int moves_to_go, int move_number,
+                          uint32_t period_time);
+
+// The part of the clock a control period keeps back (see kPeriodReserve).
+uint32_t PeriodReserve(uint32_t period_time);
 
 // Moves the clock is expected to serve when no period ends at move `move_number`.
 int EstimatedMovesLeft(int move_number);
