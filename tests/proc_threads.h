@@ -35,4 +35,14 @@ inline int NamedOnceStarted(int pid, const std::string& name, int expected) {
   return Named(pid, name);
 }
 
+// Named(pid, name) once it reaches 0 or a second has passed: a joined thread
+// leaves /proc a moment after the join returns (the kernel wakes the joiner
+// before it removes the thread), longer on a loaded machine. A thread left
+// running stays counted.
+inline int NamedOnceGone(int pid, const std::string& name) {
+  for (int i = 0; i < 100 && Named(pid, name) > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return Named(pid, name);
+}
+
 }  // namespace proc_threads

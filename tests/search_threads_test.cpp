@@ -15,7 +15,7 @@ namespace searchtest {
 namespace {
 
 // Helper threads of this process.
-int HelperThreads() { return proc_threads::Named(getpid(), kHelperThreadName); }
+int HelperThreadsLeft() { return proc_threads::NamedOnceGone(getpid(), kHelperThreadName); }
 
 class ThreadedSearch : public SearchFixture {
  protected:
@@ -107,7 +107,7 @@ TEST_F(ThreadedSearch, EveryWayASearchEndsStopsEveryThread) {
     const SearchResult r = Run(c.analysis);
     engine.analysis_mode = engine.infinite = false;
     EXPECT_FALSE(engine.searching);
-    EXPECT_EQ(HelperThreads(), 0);
+    EXPECT_EQ(HelperThreadsLeft(), 0);
     EXPECT_LT(r.time, 3000);
     if (!c.analysis) {
       EXPECT_TRUE(IsLegal(r.best_move));
@@ -122,7 +122,7 @@ TEST_F(ThreadedSearch, HundredShortSearchesLeaveNoThreadBehind) {
     const SearchResult r = Run();
     ASSERT_TRUE(IsLegal(r.best_move)) << i;
   }
-  EXPECT_EQ(HelperThreads(), 0);
+  EXPECT_EQ(HelperThreadsLeft(), 0);
 }
 
 }  // namespace

@@ -42,11 +42,11 @@ TEST(XboardThreads, CoresSearchesInParallelAndEveryEndStopsTheHelpers) {
   EXPECT_EQ(proc_threads::NamedOnceStarted(s.Pid(), kHelperThreadName, helpers), helpers);
   s.Send("exit\nping 1\n");
   ASSERT_TRUE(LineStarting(s, "pong 1"));
-  EXPECT_EQ(proc_threads::Named(s.Pid(), kHelperThreadName), 0);
+  EXPECT_EQ(proc_threads::NamedOnceGone(s.Pid(), kHelperThreadName), 0);
   // A thinking search plays its move, and the helpers have ended by then.
   s.Send("st 1\ngo\n");
   ASSERT_TRUE(LineStarting(s, "move "));
-  EXPECT_EQ(proc_threads::Named(s.Pid(), kHelperThreadName), 0);
+  EXPECT_EQ(proc_threads::NamedOnceGone(s.Pid(), kHelperThreadName), 0);
   s.Send("quit\n");
   EXPECT_EQ(s.Wait(20000), 0);
 }

@@ -302,7 +302,7 @@ TEST(UciProtocol, ThreadsSearchInParallelAndEveryEndStopsThem) {
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(proc_threads::NamedOnceStarted(pid, kHelperThreadName, helpers), helpers) << go;
     EXPECT_FALSE(e.Go(ponder ? "ponderhit" : "stop", 10000).empty()) << go;
-    EXPECT_EQ(proc_threads::Named(pid, kHelperThreadName), 0) << go;
+    EXPECT_EQ(proc_threads::NamedOnceGone(pid, kHelperThreadName), 0) << go;
   }
   e.Send("isready\n");
   EXPECT_EQ(e.Line(), "readyok");
