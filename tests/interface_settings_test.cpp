@@ -22,6 +22,7 @@
 #include "engine/tt.h"
 #include "tablebase/syzygy_kit.h"
 #include "tablebase_dirs.h"
+#include "uci_engine.h"
 #include "xboard_engine.h"
 
 using command_runs::Contains;
@@ -47,44 +48,16 @@ std::vector<std::string> OptionFeatures(Engine& e, std::vector<std::string>* bef
 
 std::string Max(long n) { return std::to_string(n); }
 
-// A UCI session: lines sent, lines read up to one with a prefix.
-class Uci {
+// A UCI session that logs (the option tests read the log), from the shared
+// UCI driver.
+class Uci : public uci_engine::UciEngine {
  public:
   explicit Uci(std::vector<std::string> args = {"-log", "on"}, const std::string& before = "",
                std::map<std::string, std::string> files = {})
-      : session_(Options(std::move(args), std::move(files))) {
-    Send(before + "uci\n");
-    ok_ = Until("uciok").has_value();
-  }
-  bool Started() const { return ok_; }
-  void Send(const std::string& text) { session_.Send(text); }
-  std::optional<std::string> Until(const std::string& prefix, int timeout_ms = 30000) {
-    lines_.clear();
-    for (;;) {
-      std::optional<std::string> line = session_.ReadLine(timeout_ms);
-      if (!line) return std::nullopt;
-      if (StartsWith(*line, prefix)) return line;
-      lines_.push_back(*line);
-    }
-  }
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool Saw(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
-  std::string Log() const { return xboard_engine::ReadFile(session_.Scratch() + "/torvolog.000"); }
-  int Quit() {
-    Send("quit\n");
-    return session_.Wait(20000);
-  }
-
- private:
-  static e2e::Options Options(std::vector<std::string> args, std::map<std::string, std::string> files) {
-    e2e::Options o;
-    o.args = std::move(args);
-    o.files = std::move(files);
-    return o;
-  }
-  e2e::Session session_;
-  std::vector<std::string> lines_;
-  bool ok_ = false;
+      : UciEngine(std::move(args), before, std::move(files)) {}
+  bool Started() const { return HandshakeFound(); }
+  std::optional<std::string> Until(const std::string& prefix) { return LineStarting(prefix, 30000); }
+  bool Saw(const std::string& line) const { return std::find(lines().begin(), lines().end(), line) != lines().end(); }
 };
 
 }  // namespace
