@@ -14,6 +14,8 @@
 // lines of every iteration (default 1, the signature's search).
 // A first "epd FILE FIRST STEP" replaces the built-in positions by those of an
 // EPD file: the FIRST-th line (counted from 1) and every STEP-th after it.
+// Every run ends with the share of main-table probes (all threads) that
+// found an entry with a move or a usable draft.
 // A last word "verbose" shows each iteration (a fail high or low marked "++"
 // or "--"): depth, score from White's point of view, nodes and line. With
 // TORVO_TB_PATH set
@@ -150,9 +152,13 @@ int main(int argc, char** argv) {
   }
 
   int worst_overshoot = -1000000, worst_index = -1;
+  ProbeCounts probes;
   const BenchTotals totals = RunBench(positions, report, [&](int i, const SearchResult& r, double seconds) {
     std::printf("%2d  depth %2d  nodes %10d  %7.2f s  score %7d  time %5d cs\n", i + 1, r.depth, r.nodes, seconds,
                 r.score, r.time);
+    const ProbeCounts c = TableProbeCounts();
+    probes.probes += c.probes;
+    probes.hits += c.hits;
     if (timed) {
       const int over = r.time - int(engine.time_per_move);
       if (over > worst_overshoot) {
@@ -176,6 +182,8 @@ int main(int argc, char** argv) {
   std::printf("processor seconds: %.2f\n", total_processor_seconds);
   std::printf("nodes per processor second: %.0f\n",
               total_processor_seconds > 0 ? total_nodes / total_processor_seconds : 0.0);
+  std::printf("table probes: %lld, %.1f%% found an entry to use\n", static_cast<long long>(probes.probes),
+              probes.probes > 0 ? 100.0 * double(probes.hits) / double(probes.probes) : 0.0);
   if (timed)
     std::printf("largest overshoot: %d cs (position %d, time per move %d cs)\n", worst_overshoot, worst_index,
                 int(engine.time_per_move));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/search_threads.h"
 #include "proc_threads.h"
@@ -112,6 +113,62 @@ TEST_F(ThreadedSearch, EveryWayASearchEndsStopsEveryThread) {
     if (!c.analysis) {
       EXPECT_TRUE(IsLegal(r.best_move));
     }
+  }
+}
+
+// Whichever thread's iteration decides, the move played heads the line shown.
+TEST_F(ThreadedSearch, TimedSearchPlaysTheFirstMoveOfItsLine) {
+  const char* fens[] = {
+      "r2qr1k1/1b1nbppp/p2p1n2/1p2p3/3PP3/1BN1BN1P/PP3PP1/R2QR1K1 w - - 0 14",
+      "2kr3r/ppp2ppp/2n5/2b1q3/4n3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 0 1",
+      "8/5k2/3b2p1/p7/2P5/5P2/4BK2/8 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    Load(fen);
+    engine.search_type = SEARCH_FIXED_TIME;
+    engine.fixed_time = 40;
+    engine.poll_interval = 2000;
+    const SearchResult r = Run();
+    EXPECT_TRUE(IsLegal(r.best_move));
+    EXPECT_EQ(engine.pv[0][0].move, r.best_move);
+    EXPECT_GE(r.pv_end, 1);
+    EXPECT_GE(r.depth, 2);
+  }
+}
+
+// A helper's record holds only iterations it finished; the choice takes
+// one only when it is deeper than the main thread's with a score as good.
+TEST(DeeperLineChoice, TakesOnlyADeeperFinishedIterationScoringAsWell) {
+  auto line = [](int depth, Score score) {
+    FinishedLine f;
+    f.depth = depth;
+    f.score = score;
+    if (depth > 0) {
+      f.pv_end = 1;
+      f.pv[0] = PvEntry{0, Move(100 + depth)};
+    }
+    return f;
+  };
+  const FinishedLine none = line(0, 0), shallow = line(9, 500), deeper_worse = line(11, 40),
+                     deeper = line(11, 60), deeper_better = line(11, 90), deepest = line(12, 50),
+                     mate = line(13, MATE_SCORE - 7), line_at_main = line(10, 80);
+  struct Case {
+    const char* name;
+    std::vector<const FinishedLine*> lines;
+    const FinishedLine* chosen;
+  } cases[] = {
+      {"no helper finished an iteration", {&none, &none}, nullptr},
+      {"not deeper than the main thread", {&shallow, &line_at_main}, nullptr},
+      {"deeper but scoring worse", {&deeper_worse}, nullptr},
+      {"deeper with a score as good", {&none, &deeper}, &deeper},
+      {"the better of two at one depth", {&deeper, &deeper_better}, &deeper_better},
+      {"the deepest first", {&deeper_better, &deepest}, &deepest},
+      {"never a mate score", {&mate}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ChooseDeeperLine(c.lines.data(), int(c.lines.size()), 10, 50), c.chosen);
   }
 }
 

@@ -44,6 +44,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
   Move tt_move = 0;
   bool tt_threat = false;
   int probe = tt.Probe(th.key, C, ply, depth, &tt_score, &tt_bound, &tt_move, &tt_draft, &tt_threat);
+  CountProbe(st, probe);
   if (probe == 1) {
     if (tt_bound == EXACT) return {tt_score, tt_move ? CompletePVFromTable(C, ply, tt_move) : ply};
     if (tt_bound == LOWER && tt_score >= beta) return {tt_score, ply};
@@ -185,7 +186,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
       res = Quiesce<O>(ply + 1, depth - ONE_PLY, q + 1, gives_check, child_limit, -best - 1, -best,
                        child_index);
       score = -res.score;
-      if (engine.searching && score > best && score < beta) {
+      if (Running(th) && score > best && score < beta) {
         res = Quiesce<O>(ply + 1, depth - ONE_PLY, q + 1, gives_check, child_limit, -beta, -best, child_index);
         score = -res.score;
       }
@@ -194,7 +195,7 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
     th.rep.Remove(O, th.key);
     UnmakeMove<C>(p, ply, m);
     RestoreKeys(th, saved);
-    if (!engine.searching) return {0, 0};
+    if (!Running(th)) return {0, 0};
     // 10.9
     if (score > best) {
       best = score;

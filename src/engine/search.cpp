@@ -74,6 +74,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   Move tt_move = 0;
   bool mate_threat = false;
   int probe = tt.Probe(th.key, C, ply, depth, &tt_score, &tt_bound, &tt_move, &tt_draft, &mate_threat);
+  CountProbe(st, probe);
   if (probe == 1) {
     if (tt_bound == EXACT) {
       const int end = (node_type == 0 && tt_move) ? CompletePVFromTable(C, ply, tt_move) : ply;
@@ -143,7 +144,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
         child = Search<O>(ply + 1, d, -beta, -beta + 1, false, -node_type, false, list_index);
       th.key ^= ep_key;
       const Score null_score = -child.score;
-      if (!engine.searching) return {0, 0};
+      if (!Running(th)) return {0, 0};
       if (null_score >= beta) return {null_score, child.pv_end};
 
       // Threat detection: what the opponent does with a free move.
@@ -172,7 +173,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
   // 9. Internal iterative deepening on nodes of the root's window.
   if (probe == 0 && alpha == st.root_alpha && beta == st.root_beta && depth > 2 * ONE_PLY) {
     Search<C>(ply, depth - 2 * ONE_PLY, alpha, beta, in_check, 0, null_allowed, list_index);
-    if (!engine.searching) return {0, 0};
+    if (!Running(th)) return {0, 0};
   }
 
   // 10. Move loop.
@@ -247,7 +248,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
         full_window = false;
       }
       // 10.9 Re-searches.
-      if (!full_window && engine.searching && score > best) {
+      if (!full_window && Running(th) && score > best) {
         if (r > 0) {
           st.reduction[ply] = 0;
           r = 0;
@@ -255,7 +256,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
           res = child(d, -best - 1, -best, node_type == 0 ? 1 : -node_type);
           score = -res.score;
         }
-        if (engine.searching && score > best && score < beta) {
+        if (Running(th) && score > best && score < beta) {
           res = child(d, -beta, -best, 0);
           score = -res.score;
         }
@@ -264,7 +265,7 @@ NodeResult Search(int ply, int depth, Score alpha, Score beta, bool in_check, in
       th.rep.Remove(O, th.key);
       UnmakeMove<C>(p, ply, m);
       RestoreKeys(th, saved);
-      if (!engine.searching) return {0, 0};
+      if (!Running(th)) return {0, 0};
       // 10.11 Cutoff or a new best move.
       if (score > best) {
         if (score >= beta) {

@@ -53,10 +53,22 @@ inline bool PollDue(SearchThread& th) {
   ++st.poll_count;
   if (!th.IsMain()) {
     th.published_nodes.store(st.nodes, std::memory_order_relaxed);
-    return !engine.searching;
+    if (MainFinishedIteration(st.iteration)) th.left_iteration = true;
+    return !engine.searching || th.left_iteration;
   }
   search_progress.nodes = st.nodes + HelperNodes();
   return active_report->MustStop(search_progress);
+}
+
+// Is the thread's iteration still running: the search was not stopped and
+// (helpers only) the iteration was not left to the main thread.
+inline bool Running(const SearchThread& th) { return engine.searching && !th.left_iteration; }
+
+// Counts a main-table probe and whether it found an entry to use (`probe`
+// as the table's Probe returned it).
+inline void CountProbe(SearchState& st, int probe) {
+  ++st.tt_probes;
+  st.tt_hits += probe != 0;
 }
 
 // The en passant part of the main key for one state byte (the same rule as
@@ -186,6 +198,10 @@ NodeResult Quiesce(int ply, int depth, int q, bool in_check, int check_limit, Sc
 
 // The root search of one iteration on the calling thread's record.
 NodeResult SearchRoot(Color side, int depth, Score alpha, Score beta);
+
+// Cuts row 0 of the calling thread's principal-variation array at its first
+// unplayable move and extends it from the table; returns the new end.
+int ValidatedRootLine(Color side, int pv_end);
 
 // Extends row `ply` of the principal-variation array from the table, starting
 // with `move`; returns the ply at which the line ends.

@@ -32,6 +32,15 @@ struct PvEntry {
   Move move;
 };
 
+// A finished iteration of a helper: its depth, score (side to move's view)
+// and validated line.
+struct FinishedLine {
+  int depth = 0;
+  Score score = 0;
+  int pv_end = 0;
+  PvEntry pv[MAX_PLY] = {};
+};
+
 // Counters and per-ply state of the running search.
 struct SearchState {
   // Totals of the whole search.
@@ -66,6 +75,10 @@ struct SearchState {
   // answered.
   int64_t tb_probes = 0;
   int64_t tb_hits = 0;
+  // Main-table probes of the search and those that found an entry with a
+  // move or a usable draft (the hit share the benchmark reports).
+  int64_t tt_probes = 0;
+  int64_t tt_hits = 0;
 };
 
 struct SearchThread {
@@ -87,6 +100,15 @@ struct SearchThread {
   int id = 0;
   // The helper's node count as of its last poll, read by the main thread.
   std::atomic<int64_t> published_nodes{0};
+  // The iteration a helper is searching (0 when none), read by the other
+  // helpers when they choose theirs.
+  std::atomic<int> searching_depth{0};
+  // Set by a helper's own poll when the main thread finished the iteration
+  // the helper is searching: the helper leaves it as if stopped.
+  bool left_iteration = false;
+  // A helper's last finished iteration (depth 0: none yet), read by the
+  // main thread once the helpers are joined.
+  FinishedLine finished;
 
   bool IsMain() const { return id == 0; }
   // Empties the killers, the history and the principal variation, which

@@ -63,20 +63,78 @@ void FreeTables(SearchThread& t) {
   t.eval_hash = nullptr;
 }
 
-// A helper's whole search: iterations on the full window until the main
-// thread clears the searching flag or the deepest iteration is done.
-void HelperSearch(SearchThread* t, Color side) {
+// The last iteration the main thread finished in the running search.
+std::atomic<int> main_finished{0};
+
+// The iteration a helper searches next, after its own `last`: one the main
+// thread has not finished, and the shallowest such that fewer than half of
+// the threads already search it or deeper (the main thread counts as
+// searching the iteration after its last finished one). So the threads
+// spread over the main thread's iteration and the next, and a helper that
+// the main thread overtook joins it ahead.
+int NextHelperDepth(const SearchThread& t, int last, int max_iteration) {
+  const int main_next = main_finished.load(std::memory_order_relaxed) + 1;
+  const int enough = (engine.threads + 1) / 2;
+  int d = std::max(last + 1, main_next);
+  for (; d < max_iteration - 1; ++d) {
+    int at_or_deeper = main_next >= d ? 1 : 0;
+    for (const Helper& h : helpers)
+      if (h.record.get() != &t && h.record->searching_depth.load(std::memory_order_relaxed) >= d) ++at_or_deeper;
+    if (at_or_deeper < enough) break;
+  }
+  return std::min(d, max_iteration - 1);
+}
+
+// A helper's whole search: iterations chosen by NextHelperDepth, each on an
+// aspiration window around its last score as the main thread's are (from
+// iteration 4; a fail high or low searches again with that side open),
+// until the main thread clears the searching flag or the deepest iteration
+// is done. Each finished iteration is kept for the best-line choice.
+void HelperSearch(SearchThread* t, Color side, int max_iteration) {
   current_thread = t;
   pthread_setname_np(pthread_self(), kHelperThreadName);
   PrepareEvaluation();
-  const int first = 2 + (t->id & 1);
-  for (int n = first; n < 32 && engine.searching; ++n) {
-    t->state.iteration = n;
-    SearchRoot(side, n * ONE_PLY, -MATE_SCORE, MATE_SCORE);
+  SearchState& st = t->state;
+  int last = 1 + (t->id & 1);
+  bool scored = false;
+  Score last_score = 0;
+  while (engine.searching && last < max_iteration - 1) {
+    const int n = NextHelperDepth(*t, last, max_iteration);
+    t->searching_depth.store(n, std::memory_order_relaxed);
+    st.iteration = n;
+    t->left_iteration = false;
+    Score alpha = -MATE_SCORE, beta = MATE_SCORE;
+    if (scored && n >= 4) {
+      alpha = last_score - 250;
+      beta = last_score + 250;
+    }
+    NodeResult r = SearchRoot(side, n * ONE_PLY, alpha, beta);
+    if (Running(*t) && r.score >= beta) {
+      if (r.score > alpha) t->state.previous_best = t->pv[0][0].move;
+      alpha = r.score;
+      beta = MATE_SCORE;
+      r = SearchRoot(side, n * ONE_PLY, alpha, beta);
+    } else if (Running(*t) && r.score <= alpha) {
+      beta = r.score;
+      alpha = -MATE_SCORE;
+      r = SearchRoot(side, n * ONE_PLY, alpha, beta);
+    }
     if (!engine.searching) break;
-    t->state.previous_best = t->pv[0][0].move;
+    if (t->left_iteration) continue;
+    last = n;
+    if (r.score <= alpha || r.score >= beta) continue;
+    st.previous_best = t->pv[0][0].move;
+    scored = true;
+    last_score = r.score;
+    FinishedLine& f = t->finished;
+    f.pv_end = ValidatedRootLine(side, r.pv_end);
+    std::copy(t->pv[0], t->pv[0] + MAX_PLY, f.pv);
+    f.score = r.score;
+    f.depth = n;
   }
-  t->published_nodes.store(t->state.nodes, std::memory_order_relaxed);
+  t->searching_depth.store(0, std::memory_order_relaxed);
+  t->left_iteration = false;
+  t->published_nodes.store(st.nodes, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -102,7 +160,8 @@ void SetSearchThreads(int n) {
   }
 }
 
-void StartHelpers(Color side) {
+void StartHelpers(Color side, int max_iteration) {
+  main_finished.store(0, std::memory_order_relaxed);
   if (helpers.empty()) return;
   for (Helper& h : helpers) {
     SearchThread& t = *h.record;
@@ -116,7 +175,9 @@ void StartHelpers(Color side) {
     t.state.root_move_number = main_thread.state.root_move_number;
     t.ClearSearchMemory();
     t.published_nodes.store(0, std::memory_order_relaxed);
-    h.thread = std::thread(HelperSearch, &t, side);
+    t.searching_depth.store(0, std::memory_order_relaxed);
+    t.finished = FinishedLine{};
+    h.thread = std::thread(HelperSearch, &t, side, max_iteration);
   }
   helpers_running = true;
 }
@@ -132,4 +193,34 @@ int64_t HelperNodes() {
   int64_t n = 0;
   for (const Helper& h : helpers) n += h.record->published_nodes.load(std::memory_order_relaxed);
   return n;
+}
+
+void MainIterationDone(int n) { main_finished.store(n, std::memory_order_relaxed); }
+
+bool MainFinishedIteration(int n) { return main_finished.load(std::memory_order_relaxed) >= n; }
+
+const FinishedLine* ChooseDeeperLine(const FinishedLine* const* lines, int count, int main_depth, Score main_score) {
+  const FinishedLine* best = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const FinishedLine& f = *lines[i];
+    if (f.depth <= main_depth || f.score < main_score || f.pv_end < 1 || f.pv[0].move == 0 || IsMateScore(f.score))
+      continue;
+    if (best == nullptr || f.depth > best->depth || (f.depth == best->depth && f.score > best->score)) best = &f;
+  }
+  return best;
+}
+
+const FinishedLine* DeeperHelperLine(int main_depth, Score main_score) {
+  std::vector<const FinishedLine*> lines;
+  for (const Helper& h : helpers) lines.push_back(&h.record->finished);
+  return ChooseDeeperLine(lines.data(), int(lines.size()), main_depth, main_score);
+}
+
+ProbeCounts TableProbeCounts() {
+  ProbeCounts c{main_thread.state.tt_probes, main_thread.state.tt_hits};
+  for (const Helper& h : helpers) {
+    c.probes += h.record->state.tt_probes;
+    c.hits += h.record->state.tt_hits;
+  }
+  return c;
 }

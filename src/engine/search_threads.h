@@ -20,8 +20,16 @@ int MaxSearchThreads();
 void SetSearchThreads(int n);
 
 // Starts the helpers on the main thread's root position (its position,
-// keys and repetition path as the search set them up), `side` to move.
-void StartHelpers(Color side);
+// keys and repetition path as the search set them up), `side` to move;
+// they search iterations below `max_iteration`.
+void StartHelpers(Color side, int max_iteration);
+
+// The main thread finished iteration `n` (its last search of it): helpers
+// still on an iteration up to `n` leave it for a deeper one.
+void MainIterationDone(int n);
+
+// Has the main thread finished iteration `n` of the running search.
+bool MainFinishedIteration(int n);
 
 // Waits until every helper has ended; the caller has cleared the searching
 // flag first. Returns at once when no helper runs.
@@ -29,3 +37,19 @@ void JoinHelpers();
 
 // Nodes the running helpers had searched at their last poll.
 int64_t HelperNodes();
+
+// After the join: the finished helper iteration deeper than the main
+// thread's `main_depth` whose score (side to move's view) is at least
+// `main_score`, the deepest and then the best such; nullptr when none.
+const FinishedLine* DeeperHelperLine(int main_depth, Score main_score);
+
+// The choice itself, among `count` finished lines.
+const FinishedLine* ChooseDeeperLine(const FinishedLine* const* lines, int count, int main_depth, Score main_score);
+
+// Main-table probes of the last search on every thread, and those that
+// found an entry to use.
+struct ProbeCounts {
+  int64_t probes = 0;
+  int64_t hits = 0;
+};
+ProbeCounts TableProbeCounts();

@@ -336,12 +336,12 @@ NodeResult Root(int depth, Score alpha, Score beta) {
       res = child(-floor - 1, -floor, type);
       score = -res.score;
       // Only a move that beats the window's lower edge needs the full window.
-      if (engine.searching && score > floor && score < beta) {
+      if (Running(th) && score > floor && score < beta) {
         res = child(-beta, -score, 0);
         score = -res.score;
       }
     }
-    if (engine.searching && score > best) {
+    if (Running(th) && score > best) {
       best = score;
       best_move = m;
       pv_end = res.pv_end;
@@ -350,7 +350,7 @@ NodeResult Root(int depth, Score alpha, Score beta) {
     th.rep.Remove(O, th.key);
     UnmakeT<C>(p, 0, m);
     RestoreKeys(th, saved);
-    if (!engine.searching) return {0, 0};
+    if (!Running(th)) return {0, 0};
     if (best >= beta) {
       if (!later_line) tt.Store(th.key, C, best, 0, depth, LOWER, best_move, false);
       return {best, pv_end};
@@ -458,6 +458,8 @@ int TestListFlag(Move m) {
 
 NodeResult SearchRoot(Color side, int depth, Score alpha, Score beta) { return RootFor(side, depth, alpha, beta); }
 
+int ValidatedRootLine(Color side, int pv_end) { return ValidateRootLine(side, pv_end); }
+
 int CompletePVFromTable(Color side, int ply, Move move) {
   SearchThread& th = ThisThread();
   if (ply > kMaxSearchPly) return kMaxSearchPly;
@@ -546,6 +548,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   st.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
   st.max_ply = 0;
   st.tb_hits = 0;
+  st.tt_probes = st.tt_hits = 0;
   st.previous_best = 0;
   for (auto& n : st.null_tries_by_type) n = 0;
   for (auto& n : st.null_tries_by_ply) n = 0;
@@ -565,7 +568,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   const int max_iteration = engine.search_type == SEARCH_FIXED_DEPTH ? engine.max_depth + 1 : 32;
   PrepareEvaluation();
   search_progress = SearchProgress{};
-  StartHelpers(side);
+  StartHelpers(side, max_iteration);
 
   // 6. Iterations.
   Score alpha = -MATE_SCORE, beta = MATE_SCORE;
@@ -714,6 +717,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     }
 
     // 6.10 Out of time, or too little left for another iteration to finish.
+    MainIterationDone(n);
     ++n;
     window_active = true;
     if (!engine.infinite && !analysis && !failed_low && engine.search_type != SEARCH_FIXED_DEPTH &&
@@ -724,6 +728,20 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   // The helpers stop with the main thread.
   engine.searching = false;
   JoinHelpers();
+
+  // A helper's deeper finished iteration with a score as good decides the
+  // move (one line, neither score a mate nor the tables' answer).
+  if (lines == 1 && result.status == STATUS_SEARCHED && best_move && !IsMateScore(result.score)) {
+    const FinishedLine* h = DeeperHelperLine(last_finished, side == WHITE ? result.score : -result.score);
+    if (h != nullptr) {
+      std::copy(h->pv, h->pv + MAX_PLY, saved);
+      best_move = h->pv[0].move;
+      result.score = side == WHITE ? h->score : -h->score;
+      result.pv_end = h->pv_end;
+      last_finished = h->depth;
+      line_reply = h->pv_end >= 2 ? saved[1].move : 0;
+    }
+  }
 
   // 7. The result of the last finished iteration.
   std::copy(saved, saved + MAX_PLY, th.pv[0]);
@@ -739,7 +757,8 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   // A ponder hit after the last finished iteration: that iteration's reply.
   if (own_search()) engine.predicted_move = line_reply;
   if (!analysis) {
-    if (!engine.analysis_mode) SetPollInterval(result.nodes, uint32_t(result.time));
+    // The main thread alone polls, so its own rate sets the interval.
+    if (!engine.analysis_mode) SetPollInterval(st.nodes, uint32_t(result.time));
     report.Finished(result, own_search());
   }
   // After a ponder hit the statistics cover only the time since the hit; the
