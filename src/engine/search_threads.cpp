@@ -110,7 +110,7 @@ void HelperSearch(SearchThread* t, Color side, int max_iteration) {
     }
     NodeResult r = SearchRoot(side, n * ONE_PLY, alpha, beta);
     if (Running(*t) && r.score >= beta) {
-      if (r.score > alpha) t->state.previous_best = t->pv[0][0].move;
+      st.previous_best = t->pv[0][0].move;
       alpha = r.score;
       beta = MATE_SCORE;
       r = SearchRoot(side, n * ONE_PLY, alpha, beta);
