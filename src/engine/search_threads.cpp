@@ -133,3 +133,7 @@ int64_t HelperNodes() {
   for (const Helper& h : helpers) n += h.record->published_nodes.load(std::memory_order_relaxed);
   return n;
 }
+
+void ForgetHelperNodes() {
+  for (Helper& h : helpers) h.record->published_nodes.store(0, std::memory_order_relaxed);
+}

@@ -29,3 +29,7 @@ void JoinHelpers();
 
 // Nodes the running helpers had searched at their last poll.
 int64_t HelperNodes();
+
+// Zeroes the helpers' node counts of the last search, for a search that
+// runs without them.
+void ForgetHelperNodes();
