@@ -162,7 +162,7 @@ TEST_F(LevelSearch, WeakLevelsSearchFewerNodes) {
   const char fen[] = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
   Load(fen);
   const int32_t full = Run().nodes;
-  const int elo = 1600;
+  const int elo = 1350;
   ASSERT_TRUE(SetLevelElo(elo));
   SetLevelOn(true);
   Load(fen);

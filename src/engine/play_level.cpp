@@ -17,11 +17,12 @@ struct LevelAnchor {
   int elo;
   double nodes;
   int spread;
+  int lines;
 };
 constexpr LevelAnchor kAnchors[] = {
-    {800, 1, 1200}, {1100, 200, 800}, {1350, 1000, 600}, {1600, 8000, 400}, {1900, 150000, 0},
+    {800, 1, 3000, 8},       {1100, 1, 1300, 6},      {1350, 4300, 440, 4}, {1500, 11200, 330, 4},
+    {1650, 38000, 190, 4},   {1800, 64000, 140, 4},   {1900, 1000000, 0, 1},
 };
-constexpr int kLevelLines = 4;
 
 static_assert(kAnchors[0].elo == kMinLevelElo);
 static_assert(kAnchors[std::size(kAnchors) - 1].elo == kMaxLevelElo);
@@ -53,7 +54,7 @@ LevelPlan PlanForLevel(int elo) {
   LevelPlan plan;
   plan.nodes = int64_t(std::llround(std::exp(std::log(lo.nodes) + t * (std::log(hi.nodes) - std::log(lo.nodes)))));
   plan.spread = int(std::lround(lo.spread + t * (hi.spread - lo.spread)));
-  plan.lines = plan.spread > 0 ? kLevelLines : 1;
+  plan.lines = plan.spread > 0 ? std::max(2, int(std::lround(lo.lines + t * (hi.lines - lo.lines)))) : 1;
   return plan;
 }
 
@@ -73,7 +74,7 @@ int ChooseLevelMove(const LevelCandidate* c, int count, int spread) {
   int usable = count;
   if (!IsLosingMate(c[0].score))
     while (usable > 1 && IsLosingMate(c[usable - 1].score)) --usable;
-  double weight[kLevelLines * 16];
+  double weight[64];
   const int n = std::min(usable, int(std::size(weight)));
   double total = 0.0;
   for (int k = 0; k < n; ++k) {
