@@ -820,6 +820,13 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         if (IsMateScore(chosen.score)) result.score += side == WHITE ? -1 : 1;
         result.pv_end = chosen.pv_end;
         line_reply = chosen.pv_end >= 2 ? chosen.pv[1].move : 0;
+        // The last line shown is the move played.
+        std::copy(saved, saved + MAX_PLY, th.pv[0]);
+        fill_totals(result);
+        const bool mate = IsMateScore(chosen.score);
+        const int plies_to_mate = mate ? MATE_SCORE - (chosen.score < 0 ? -chosen.score : chosen.score) : 0;
+        report.Iteration({mate ? OUTPUT_MATE : OUTPUT_NORMAL, test, side, last_finished, chosen.seldepth,
+                          plies_to_mate, result});
       }
     }
     const bool stopped_from_outside = !engine.searching && !level_report.Spent();
