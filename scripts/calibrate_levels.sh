@@ -74,8 +74,9 @@ EOF
 report() {
   [ $# -eq 1 ] || usage
   local out=$1
-  local data="$out/levels.dat"
+  local data="$out/levels.dat" bounds="$out/bounds.dat"
   : >"$data"
+  : >"$bounds"
   {
     echo "| Level | Opponent (stockfish UCI_Elo) | Games | Torvo's score | Elo difference (95% interval) | Elo measured | Expected score |"
     echo "|---|---|---|---|---|---|---|"
@@ -84,15 +85,25 @@ report() {
       dir=$(dirname "$summary")
       level=${dir##*level-}
       opponent=$(cat "$dir/opponent")
-      awk -v level="$level" -v opp="$opponent" -v data="$data" '
+      awk -v level="$level" -v opp="$opponent" -v data="$data" -v bounds="$bounds" '
         /^Games:/ { games = $2; sub(";", "", games); w = $4; d = $6; l = $8
                     score = $NF }
         /^Elo difference:/ { diff = $3; sub(",", "", diff); lo = $6; hi = $8 }
         END {
           expected = 100 / (1 + 10 ^ ((opp - level) / 400))
-          printf "| %d | %d | %d | %s (+%d =%d -%d) | %+.0f (%+.0f to %+.0f) | %.0f | %.0f%% |\n",
-                 level, opp, games, score, w, d, l, diff, lo, hi, opp + diff, expected
-          printf "%d %.1f %.1f %.1f\n", level, opp + diff, opp + lo, opp + hi >> data
+          if (w + d == 0 || l + d == 0) {
+            # No point or every point: only a one-sided 95% bound on the score.
+            p = 1 - 0.05 ^ (1 / games)
+            bound = 400 * log(p / (1 - p)) / log(10)
+            if (w + d == 0) sign = "at most"; else { bound = -bound; sign = "at least" }
+            printf "| %d | %d | %d | %s (+%d =%d -%d) | %s %+.0f | %s %.0f | %.0f%% |\n",
+                   level, opp, games, score, w, d, l, sign, bound, sign, opp + bound, expected
+            printf "%d %.1f\n", level, opp + bound >> bounds
+          } else {
+            printf "| %d | %d | %d | %s (+%d =%d -%d) | %+.0f (%+.0f to %+.0f) | %.0f | %.0f%% |\n",
+                   level, opp, games, score, w, d, l, diff, lo, hi, opp + diff, expected
+            printf "%d %.1f %.1f %.1f\n", level, opp + diff, opp + lo, opp + hi >> data
+          }
         }' "$summary"
     done
   } >"$out/levels.md"
@@ -108,9 +119,10 @@ set ylabel "Elo measured (stockfish UCI_Elo + difference)"
 set key top left
 set grid
 set xrange [700:2000]
-set yrange [700:2200]
+set yrange [500:2200]
 plot x title "measured = set" with lines lt 0 lw 2, \
-     "$data" using 1:2:3:4 title "measured, 95% interval" with yerrorbars pt 7 ps 1.2 lw 2
+     "$data" using 1:2:3:4 title "measured, 95% interval" with yerrorbars pt 7 ps 1.2 lw 2$(
+  [ -s "$bounds" ] && printf ', \\\n     "%s" using 1:2 title "no point (or every point) scored: 95%% bound" with points pt 11 ps 2 lw 2' "$bounds")
 EOF
     echo "plot: $out/levels.png"
   else
