@@ -52,6 +52,8 @@ inline void ResetFrontEnd() {
   engine.book_style = 1;
   engine.analysis_mode = engine.pondering = engine.searching = false;
   engine.infinite = engine.timed_out = engine.ponder_hit = false;
+  engine.level_on = false;
+  engine.level_elo = kDefaultLevelElo;
 
   state = ST_IDLE;
   force_mode = false;

@@ -370,7 +370,7 @@ TEST(Help, GeneralListIsAlphabeticalWithAlignedDots) {
 }
 
 TEST(CommandTable, RowsInOrderWithSearchFlags) {
-  ASSERT_EQ(command_count, 83);
+  ASSERT_EQ(command_count, 84);
   EXPECT_STREQ(command_table[0].name, "help");
   // Xboard's settings commands come last.
   EXPECT_STREQ(command_table[77].name, "memory");

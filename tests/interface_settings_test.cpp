@@ -86,6 +86,8 @@ TEST(XboardSettings, OptionFeatures) {
       "Resign Threshold -spin 7 3 50",
       "Resign Moves -spin 5 1 100",
       "MultiPV -spin 1 1 64",
+      "Limit Strength -check 0",
+      "Elo -spin 1500 800 1900",
   };
   EXPECT_EQ(OptionFeatures(e), expected);
   EXPECT_EQ(e.Quit(), 0);
@@ -142,6 +144,13 @@ TEST(XboardSettings, OptionCommandTakesOrRefusesEachValue) {
       {"option MultiPV=65",
        "tellusererror ERROR- The number of lines must be a whole number from 1 to 64. MultiPV not altered.",
        "MultiPV -spin 3 1 64"},
+      {"option Limit Strength=1", "", "Limit Strength -check 1"},
+      {"option Elo=1200", "", "Elo -spin 1200 800 1900"},
+      {"option Elo=799",
+       "tellusererror ERROR- The playing level must be a whole number of Elo from 800 to 1900. Playing level not "
+       "altered.",
+       "Elo -spin 1200 800 1900"},
+      {"option Limit Strength=0", "", "Limit Strength -check 0"},
       {"option Swindle=1", "", "Swindle -check 1"},
       {"option SyzygyProbeDepth=6", "", "SyzygyProbeDepth -spin 6 1 100"},
       {"option SyzygyProbeLimit=8",

@@ -185,6 +185,8 @@ TEST(ConfigFile, Keys) {
   } cases[] = {
       {"TB_PATH = /tb\n", [] {}, [] { return tb_path == "/tb"; }, {}},
       {"tb-path=/a:/b\n", [] {}, [] { return tb_path == "/a:/b"; }, {}},
+      {"strength 1350\n", [] {}, [] { return engine.level_on && engine.level_elo == 1350; }, {}},
+      {"Strength = off\n", [] { engine.level_on = true; }, [] { return !engine.level_on; }, {}},
       {"hash 64m\n", [] {}, [] { return engine.tt_exponent == 22; }, {}},
       {"hash 1m\n", [] {}, [] { return engine.tt_exponent == 16; }, {}},
       {"Hash=8M\n", [] {}, [] { return engine.tt_exponent == 19; }, {}},
@@ -283,6 +285,9 @@ TEST(ConfigFile, RefusedValues) {
   const std::string cutoff_error =
       "\nERROR- The resignation cutoff must be a whole number of pawns from 3 to 50.\n"
       "       Resignation threshold not altered.\n";
+  const std::string level_error =
+      "\nERROR- The playing level must be off or a whole number of Elo from 800 to 1900.\n"
+      "       Playing level not altered.\n";
   const std::string pov_error =
       "\nERROR- The point of view must be black, engine or player.\n       Score display not altered.\n";
   struct Case {
@@ -343,6 +348,10 @@ TEST(ConfigFile, RefusedValues) {
       {"use-opening-book yes\n", [] { book_file = "env.bin"; }, [] { return book_file == "env.bin"; },
        "\nConfiguration file line 1: use-opening-book yes\nERROR- The value of \"use-opening-book\" must be "
        "true or false.\n       Book use not altered.\n"},
+      {"strength 5000\nstrength weak\n", [] { engine.level_elo = 1200; },
+       [] { return !engine.level_on && engine.level_elo == 1200; },
+       "\nConfiguration file line 1: strength 5000" + level_error + "\nConfiguration file line 2: strength weak" +
+           level_error},
       // A refused line changes nothing for the lines after it.
       {"threads 0\nhash 8m\n", [] { SetSearchThreads(1); },
        [] { return engine.threads == 1 && engine.tt_exponent == 19; },

@@ -91,6 +91,8 @@ TEST(UciProtocol, HandshakeFromTheConsoleCommand) {
       "option name King Safety type spin default 125 min -200 max 200",
       "option name Move Overhead type spin default 20 min 0 max 5000",
       "option name MultiPV type spin default 1 min 1 max 64",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 1500 min 800 max 1900",
       "option name UCI_AnalyseMode type check default false",
       "option name UCI_ShowWDL type check default false",
       "option name UCI_Chess960 type check default false",

@@ -433,6 +433,17 @@ constexpr const char* kMultiPvHelp[] = {
     "  first line's. Without <N> it shows the number in use; during",
     "  analysis the analysis starts again with the new number."
 };
+constexpr const char* kStrengthHelp[] = {
+    "strength [<elo>|off]",
+    "",
+    "  Sets the playing level: the engine plays like a player of about",
+    "  that Elo rating, from 800 to 1900, on the scale it was calibrated",
+    "  against (the limited strength of a public engine). It searches a",
+    "  small number of nodes and chooses among its best few moves, the",
+    "  weaker the level the wider the choice; it does not ponder. Off",
+    "  plays at full strength. Analysis always runs at full strength.",
+    "  Without an argument it shows the level in force."
+};
 constexpr const char* kExcludeHelp[] = {
     "exclude <move>|all",
     "",
@@ -678,6 +689,9 @@ constexpr const char* kGeneralHelp[] = {
     "",
     "  st <seconds/move> ................... Sets a fixed time per move in seconds.",
     "",
+    "  strength [<elo>|off] ................ Sets or shows the playing level (an Elo",
+    "                                        figure; off for full strength).",
+    "",
     "  swap <move> ......................... Shows the static exchange value of a",
     "                                        move.",
     "",
@@ -805,6 +819,7 @@ const CommandEntry command_table[] = {
     {"multipv", MultiPvCommand, kMultiPvHelp, Count(kMultiPvHelp), false},
     {"exclude", ExcludeCommand, kExcludeHelp, Count(kExcludeHelp), false},
     {"include", IncludeCommand, kIncludeHelp, Count(kIncludeHelp), false},
+    {"strength", StrengthCommand, kStrengthHelp, Count(kStrengthHelp), false},
 };
 
 const int command_count = int(sizeof(command_table) / sizeof(command_table[0]));

@@ -194,6 +194,8 @@ std::string ApplyLine(const std::string& key, const std::string& value, bool has
     const TableSize size = ReadTableSize(value.c_str(), 1, 0, kMaxTableBytes);
     if (size.error) return std::string(size.error) + kCacheNotAltered;
     engine.tb_cache_size = uint32_t(size.bytes);
+  } else if (key == "strength") {
+    if (const Refusal refused = SetStrength(value)) return (has_value ? std::string() : missing) + *refused;
   } else if (key == "king-safety-scalar") {
     if (const Refusal refused = SetKingSafety(value)) return (has_value ? std::string() : missing) + *refused;
   } else if (key == "resignation-cutoff") {

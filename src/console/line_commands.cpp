@@ -1,6 +1,7 @@
-// The multipv, exclude and include commands. None runs inside a search: a
-// running analysis stops, the command changes the setting, and the analysis
-// starts again with it.
+// The multipv, exclude, include and strength commands. None runs inside a
+// search: a running analysis stops, the command changes the setting, and
+// the analysis starts again with it (at full strength: analysis ignores the
+// playing level).
 #include "line_commands.h"
 
 #include <climits>
@@ -14,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/notation.h"
 #include "engine/root_lines.h"
+#include "options.h"
 
 int MultiPvCommand(int argc, char** argv) {
   if (argc == 2) {
@@ -60,3 +62,18 @@ int ChangeExclusions(int argc, char** argv, bool exclude) {
 
 int ExcludeCommand(int argc, char** argv) { return ChangeExclusions(argc, argv, true); }
 int IncludeCommand(int argc, char** argv) { return ChangeExclusions(argc, argv, false); }
+
+int StrengthCommand(int argc, char** argv) {
+  if (argc == 2) {
+    if (const Refusal refused = SetStrength(argv[1])) {
+      Print("%s", refused->c_str());
+      return ST_READY;
+    }
+  } else if (argc > 2) {
+    Print("\nERROR- The syntax for this command is:\n");
+    Print("\n   strength [<elo>|off]\n");
+    return ST_READY;
+  }
+  Print("\nPlaying strength: %s\n", StrengthText().c_str());
+  return ST_READY;
+}

@@ -1,7 +1,7 @@
 // The option table of the interfaces and its setters: the hash tables,
 // threads, pondering, the book, contempt, the log, the tablebases and the
 // Syzygy probe settings, king safety, resignation, the move overhead, the
-// number of analysis lines and UCI's analysis mode.
+// number of analysis lines, the playing level and UCI's analysis mode.
 #include "options.h"
 
 #include <strings.h>
@@ -19,6 +19,7 @@
 #include "engine/book.h"
 #include "engine/engine.h"
 #include "engine/evalhash.h"
+#include "engine/play_level.h"
 #include "engine/root_lines.h"
 #include "engine/pawnhash.h"
 #include "engine/search_threads.h"
@@ -221,6 +222,21 @@ Refusal MultiPvApply(const std::string& v) {
   return kTaken;
 }
 
+// The level as UCI and Xboard set it: on or off, and its Elo figure, which
+// is kept while the level is off.
+std::string LimitCurrent() { return Truth(engine.level_on); }
+Refusal LimitApply(const std::string& v) {
+  SetLevelOn(v == "true");
+  return kTaken;
+}
+std::string LevelEloCurrent() { return Number(engine.level_elo); }
+Refusal LevelEloApply(const std::string& v) {
+  const std::optional<long> n = ReadInRange(v, kMinLevelElo, kMaxLevelElo);
+  if (!n) return RangeError("playing level", " of Elo", kMinLevelElo, kMaxLevelElo, "Playing level");
+  SetLevelElo(int(*n));
+  return kTaken;
+}
+
 bool uci_show_wdl = false;
 std::string ShowWdlCurrent() { return Truth(uci_show_wdl); }
 Refusal ShowWdlApply(const std::string& v) {
@@ -273,6 +289,10 @@ const Option kOptions[] = {
     {"Resign Moves", OptionType::kSpin, kMinResignMoves, kMaxResignMoves, nullptr, kXboardOption,
      ResignMovesCurrent, ResignMovesApply},
     {"MultiPV", OptionType::kSpin, 1, kMaxMultiPv, nullptr, kBothInterfaces, MultiPvCurrent, MultiPvApply},
+    {"UCI_LimitStrength", OptionType::kCheck, 0, 0, nullptr, kUciOption, LimitCurrent, LimitApply},
+    {"UCI_Elo", OptionType::kSpin, kMinLevelElo, kMaxLevelElo, nullptr, kUciOption, LevelEloCurrent, LevelEloApply},
+    {"Limit Strength", OptionType::kCheck, 0, 0, nullptr, kXboardOption, LimitCurrent, LimitApply},
+    {"Elo", OptionType::kSpin, kMinLevelElo, kMaxLevelElo, nullptr, kXboardOption, LevelEloCurrent, LevelEloApply},
     {"UCI_AnalyseMode", OptionType::kCheck, 0, 0, nullptr, kUciOption, AnalyseModeCurrent, AnalyseModeApply},
     {"UCI_ShowWDL", OptionType::kCheck, 0, 0, nullptr, kUciOption, ShowWdlCurrent, ShowWdlApply},
     {"UCI_Chess960", OptionType::kCheck, 0, 0, nullptr, kUciOption, Chess960Current, Chess960Apply},
@@ -348,4 +368,22 @@ Refusal SetResignationCutoff(const std::string& pawns) {
     return RangeError("resignation cutoff", " of pawns", kMinResignCutoff, kMaxResignCutoff, "Resignation threshold");
   engine.resign_threshold = int(*v) * 1000;
   return kTaken;
+}
+
+Refusal SetStrength(const std::string& value) {
+  if (strcasecmp(value.c_str(), "off") == 0) {
+    SetLevelOn(false);
+    return kTaken;
+  }
+  const std::optional<long> n = ReadInRange(value, kMinLevelElo, kMaxLevelElo);
+  if (!n)
+    return "\nERROR- The playing level must be off or a whole number of Elo from " + Number(kMinLevelElo) + " to " +
+           Number(kMaxLevelElo) + ".\n       Playing level not altered.\n";
+  SetLevelElo(int(*n));
+  SetLevelOn(true);
+  return kTaken;
+}
+
+std::string StrengthText() {
+  return engine.level_on ? "Elo " + Number(engine.level_elo) : std::string("full strength");
 }

@@ -68,3 +68,9 @@ std::string RangeError(const char* what, const char* unit, long min, long max, c
 // percent and the resignation cutoff in pawns.
 Refusal SetKingSafety(const std::string& percent);
 Refusal SetResignationCutoff(const std::string& pawns);
+
+// The playing level: "off" (full strength) or an Elo figure, which turns
+// the level on; shared by the strength command and the configuration
+// file. StrengthText says what is in force ("Elo 1500", "full strength").
+Refusal SetStrength(const std::string& value);
+std::string StrengthText();

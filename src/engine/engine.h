@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "play_level.h"
 #include "position.h"
 #include "recognizers.h"
 #include "rephash.h"
@@ -131,6 +132,10 @@ struct engine_t {
   // Lines a search shows at once, the best root moves in order (1 to
   // kMaxMultiPv of root_lines.h; set through SetMultiPv).
   int multi_pv = 1;
+  // The playing level (play_level.h): off, or an Elo figure the engine's
+  // play and the test runner keep to; analysis ignores it.
+  bool level_on = false;
+  int level_elo = kDefaultLevelElo;
 
   // Players.
   int engine_color = BLACK;

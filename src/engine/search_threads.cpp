@@ -224,3 +224,7 @@ ProbeCounts TableProbeCounts() {
   }
   return c;
 }
+
+void ForgetHelperNodes() {
+  for (Helper& h : helpers) h.record->published_nodes.store(0, std::memory_order_relaxed);
+}

@@ -53,3 +53,7 @@ struct ProbeCounts {
   int64_t hits = 0;
 };
 ProbeCounts TableProbeCounts();
+
+// Zeroes the helpers' node counts of the last search, for a search that
+// runs without them.
+void ForgetHelperNodes();

@@ -5,6 +5,8 @@
 // principal-variation array (completion from the table, validation of the
 // root line).
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "../base/clock.h"
 #include "attacks.h"
@@ -13,6 +15,7 @@
 #include "makemove.h"
 #include "movegen.h"
 #include "ordering.h"
+#include "play_level.h"
 #include "rephash.h"
 #include "root_lines.h"
 #include "search.h"
@@ -42,6 +45,44 @@ class ReportScope {
  private:
   SearchReport* outer_;
 };
+
+// A playing level's search: once its budget of nodes is spent the search
+// stops; otherwise the front end's report decides.
+class LevelReport final : public SearchReport {
+ public:
+  explicit LevelReport(SearchReport& outer) : outer_(outer) {}
+  void SetBudget(int64_t nodes) { budget_ = nodes; }
+  bool Spent() const { return spent_; }
+  bool MustStop(const SearchProgress& progress) override {
+    if (budget_ > 0 && progress.nodes >= budget_) {
+      spent_ = true;
+      engine.searching = false;
+      return true;
+    }
+    return outer_.MustStop(progress);
+  }
+  void Iteration(const IterationReport& line) override { outer_.Iteration(line); }
+  void BookMove(const Position& root, Color side, Move move, bool analysis) override {
+    outer_.BookMove(root, side, move, analysis);
+  }
+  void Finished(const SearchResult& result, bool timed) override { outer_.Finished(result, timed); }
+
+ private:
+  SearchReport& outer_;
+  int64_t budget_ = 0;
+  bool spent_ = false;
+};
+
+// Keeps asking `report` (which reads the input) until `done` holds, the
+// search is stopped or the report stops it; true unless stopped.
+template <typename Done>
+bool WaitWhileReading(SearchReport& report, Done done) {
+  while (!done()) {
+    if (!engine.searching || report.MustStop(search_progress)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return engine.searching;
+}
 
 }  // namespace
 
@@ -188,6 +229,10 @@ struct RootLine {
   PvEntry pv[MAX_PLY];
 };
 RootLine found_lines[kMaxMultiPv];
+// The lines of the last several-line iteration that finished: a playing
+// level chooses its move among them.
+RootLine level_lines[kMaxMultiPv];
+int level_line_count = 0;
 // The last iteration's line moves, best first: line k searches its move
 // first, as line 1 does with the previous best move.
 Move previous_line_move[kMaxMultiPv];
@@ -427,7 +472,8 @@ int SearchFurtherLines(Color side, int n, int lines, bool first_exact, Score fir
 // Reports lines 1 to `found` of iteration `n` in turn (each in row 0 of the
 // principal-variation array while its report runs) as lines of a search of
 // `lines` lines, from `totals` for the search's figures.
-void ReportLines(SearchReport& report, Color side, int n, int found, int lines, const SearchResult& totals) {
+void ReportLines(SearchReport& report, bool test, Color side, int n, int found, int lines,
+                 const SearchResult& totals) {
   SearchThread& th = ThisThread();
   for (int k = 0; k < found; ++k) {
     const RootLine& line = found_lines[k];
@@ -441,7 +487,7 @@ void ReportLines(SearchReport& report, Color side, int n, int found, int lines, 
       shown.score += side == WHITE ? -1 : 1;
       plies_to_mate = MATE_SCORE - (line.score < 0 ? -line.score : line.score);
     }
-    report.Iteration({mate ? OUTPUT_MATE : OUTPUT_NORMAL, false, side, n, line.seldepth, plies_to_mate, shown,
+    report.Iteration({mate ? OUTPUT_MATE : OUTPUT_NORMAL, test, side, n, line.seldepth, plies_to_mate, shown,
                       k + 1, lines});
   }
   std::copy(found_lines[0].pv, found_lines[0].pv + MAX_PLY, th.pv[0]);
@@ -467,7 +513,13 @@ int CompletePVFromTable(Color side, int ply, Move move) {
   return ExtendLineFromTable(ply, side, ply, move);
 }
 
-void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test, SearchReport& report) {
+void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool test, SearchReport& front_report) {
+  // A playing level searches its budget of nodes on one thread and chooses
+  // among its best few root moves.
+  const bool level = LevelHolds(analysis);
+  const LevelPlan plan = PlanForLevel(engine.level_elo);
+  LevelReport level_report(front_report);
+  SearchReport& report = level ? level_report : front_report;
   const ReportScope report_scope(report);
   SearchThread& th = ThisThread();
   SearchState& st = th.state;
@@ -542,9 +594,26 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     }
   }
 
+  // A level does not ponder: a ponder search waits for the hit, and then
+  // searches as the engine's own, or for its end.
+  if (level && engine.infinite) {
+    engine.searching = true;
+    if (!WaitWhileReading(front_report, [] { return !engine.infinite; })) {
+      engine.searching = false;
+      result.best_move = legal_moves[0];
+      result.pv_end = 1;
+      result.status = STATUS_SEARCHED;
+      th.pv[0][0] = PvEntry{0, legal_moves[0]};
+      return;
+    }
+  }
+
   // 5. Per-search state.
   st.nodes = st.qnodes = st.moves_made = st.batches = 0;
   st.poll_count = 0;
+  // A level's budget is checked at every poll: often enough to keep to it.
+  const uint32_t poll_interval = engine.poll_interval;
+  if (level) engine.poll_interval = uint32_t(std::clamp<int64_t>(plan.nodes / 16, 1, std::max(poll_interval, 1u)));
   st.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
   st.max_ply = 0;
   st.tb_hits = 0;
@@ -568,7 +637,10 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   const int max_iteration = engine.search_type == SEARCH_FIXED_DEPTH ? engine.max_depth + 1 : 32;
   PrepareEvaluation();
   search_progress = SearchProgress{};
-  StartHelpers(side, max_iteration);
+  if (level)
+    ForgetHelperNodes();
+  else
+    StartHelpers(side, max_iteration);
 
   // 6. Iterations.
   Score alpha = -MATE_SCORE, beta = MATE_SCORE;
@@ -579,8 +651,11 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   Move best_move = 0;
   PvEntry saved[MAX_PLY] = {};
   bool window_active = true;
-  // Lines each iteration shows: a test-suite search shows one.
-  const int lines = test ? 1 : std::min(engine.multi_pv, legal);
+  // Lines each iteration shows (a test-suite search shows one) and lines it
+  // searches (a level's choice may need more).
+  const int shown_lines = test ? 1 : std::min(engine.multi_pv, legal);
+  const int lines = level ? std::max(shown_lines, std::min(plan.lines, legal)) : shown_lines;
+  level_line_count = 0;
   int n = 2;
   auto fill_totals = [&](SearchResult& r) {
     r.nodes = int32_t(st.nodes + HelperNodes());
@@ -663,7 +738,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         beta = MATE_SCORE;
         SearchResult shown = result;
         shown.score = white_score;
-        report.Iteration({OUTPUT_FAIL_HIGH, test, side, n, st.max_ply, 0, shown, 1, several ? lines : 1});
+        report.Iteration({OUTPUT_FAIL_HIGH, test, side, n, st.max_ply, 0, shown, 1, several ? shown_lines : 1});
         window_active = false;
         continue;
       }
@@ -672,7 +747,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
         alpha = -MATE_SCORE;
         SearchResult shown = result;
         shown.score = white_score;
-        report.Iteration({OUTPUT_FAIL_LOW, test, side, n, st.max_ply, 0, shown, 1, several ? lines : 1});
+        report.Iteration({OUTPUT_FAIL_LOW, test, side, n, st.max_ply, 0, shown, 1, several ? shown_lines : 1});
         window_active = false;
         continue;
       }
@@ -693,6 +768,10 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       if (IsMateScore(top.score)) result.score += side == WHITE ? -1 : 1;
       result.pv_end = top.pv_end;
       fill_totals(result);
+      if (level && engine.searching) {
+        level_line_count = std::min(found, plan.lines);
+        std::copy(found_lines, found_lines + level_line_count, level_lines);
+      }
     }
 
     // 6.9 The second move of the line is the move to ponder on, whether or
@@ -701,7 +780,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     line_reply = result.pv_end >= 2 ? saved[1].move : 0;
     if (own_search()) engine.predicted_move = line_reply;
     if (several) {
-      ReportLines(report, side, n, found, lines, result);
+      ReportLines(report, test, side, n, std::min(found, shown_lines), shown_lines, result);
       if (!engine.searching) break;
       if (IsMateScore(found_lines[0].score) && !analysis) {
         result.finished = 1;
@@ -723,6 +802,45 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
     if (!engine.infinite && !analysis && !failed_low && engine.search_type != SEARCH_FIXED_DEPTH &&
         !MayStartIteration(NowCentiseconds() - search_start))
       break;
+    // A level's budget counts from the end of the first iteration, so that
+    // the shallowest search always finishes (a mate in one is always seen).
+    if (level) {
+      if (st.nodes >= plan.nodes) break;
+      level_report.SetBudget(plan.nodes);
+    }
+  }
+
+  // 6.11 A level chooses among the lines of its last finished iteration and
+  // takes a moment over a move it found at once, reading the input.
+  if (level) {
+    if (level_line_count > 1) {
+      LevelCandidate candidates[kMaxMultiPv];
+      for (int k = 0; k < level_line_count; ++k) candidates[k] = {level_lines[k].pv[0].move, level_lines[k].score};
+      const RootLine& chosen = level_lines[ChooseLevelMove(candidates, level_line_count, plan.spread)];
+      if (chosen.pv[0].move != best_move) {
+        std::copy(chosen.pv, chosen.pv + MAX_PLY, saved);
+        best_move = chosen.pv[0].move;
+        result.score = side == WHITE ? chosen.score : -chosen.score;
+        if (IsMateScore(chosen.score)) result.score += side == WHITE ? -1 : 1;
+        result.pv_end = chosen.pv_end;
+        line_reply = chosen.pv_end >= 2 ? chosen.pv[1].move : 0;
+        // The last line shown is the move played.
+        std::copy(saved, saved + MAX_PLY, th.pv[0]);
+        fill_totals(result);
+        const bool mate = IsMateScore(chosen.score);
+        const int plies_to_mate = mate ? MATE_SCORE - (chosen.score < 0 ? -chosen.score : chosen.score) : 0;
+        report.Iteration({mate ? OUTPUT_MATE : OUTPUT_NORMAL, test, side, last_finished, chosen.seldepth,
+                          plies_to_mate, result});
+      }
+    }
+    const bool stopped_from_outside = !engine.searching && !level_report.Spent();
+    if (!test && !stopped_from_outside && !engine.timed_out && !engine.infinite &&
+        engine.search_type != SEARCH_FIXED_DEPTH) {
+      engine.searching = true;
+      const uint32_t delay = LevelDelay(engine.time_per_move);
+      WaitWhileReading(front_report, [&] { return NowCentiseconds() - search_start >= delay; });
+    }
+    engine.poll_interval = poll_interval;
   }
 
   // The helpers stop with the main thread.
@@ -730,8 +848,9 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   JoinHelpers();
 
   // A helper's deeper finished iteration with a score as good decides the
-  // move (one line, neither score a mate nor the tables' answer).
-  if (lines == 1 && result.status == STATUS_SEARCHED && best_move && !IsMateScore(result.score)) {
+  // move (one line, neither score a mate nor the tables' answer; a level
+  // searches without helpers).
+  if (!level && lines == 1 && result.status == STATUS_SEARCHED && best_move && !IsMateScore(result.score)) {
     const FinishedLine* h = DeeperHelperLine(last_finished, side == WHITE ? result.score : -result.score);
     if (h != nullptr) {
       std::copy(h->pv, h->pv + MAX_PLY, saved);
@@ -758,10 +877,10 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
   if (own_search()) engine.predicted_move = line_reply;
   if (!analysis) {
     // The main thread alone polls, so its own rate sets the interval.
-    if (!engine.analysis_mode) SetPollInterval(st.nodes, uint32_t(result.time));
+    if (!engine.analysis_mode && !level) SetPollInterval(st.nodes, uint32_t(result.time));
     report.Finished(result, own_search());
   }
   // After a ponder hit the statistics cover only the time since the hit; the
   // poll interval must come from the whole search's rate.
-  if (!analysis && search_start != start) SetPollInterval(st.nodes, NowCentiseconds() - start);
+  if (!analysis && !level && search_start != start) SetPollInterval(st.nodes, NowCentiseconds() - start);
 }
