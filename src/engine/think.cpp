@@ -237,6 +237,16 @@ int level_line_count = 0;
 // first, as line 1 does with the previous best move.
 Move previous_line_move[kMaxMultiPv];
 
+// A root score (side to move's view) as the reports show it: White's view,
+// a mate counted one ply nearer.
+Score ShownScore(Score score, Color side) {
+  const Score white = side == WHITE ? score : -score;
+  return IsMateScore(score) ? white + (side == WHITE ? -1 : 1) : white;
+}
+
+// Plies to the mate a root score announces, 0 for no mate.
+int PliesToMate(Score score) { return IsMateScore(score) ? MATE_SCORE - (score < 0 ? -score : score) : 0; }
+
 // Short text of a root move for the analysis status line.
 void RootMoveText(Move m, char* out) {
   const int to = ToSq(m);
@@ -478,17 +488,11 @@ void ReportLines(SearchReport& report, bool test, Color side, int n, int found, 
   for (int k = 0; k < found; ++k) {
     const RootLine& line = found_lines[k];
     SearchResult shown = totals;
-    shown.score = side == WHITE ? line.score : -line.score;
+    shown.score = ShownScore(line.score, side);
     shown.pv_end = line.pv_end;
     std::copy(line.pv, line.pv + MAX_PLY, th.pv[0]);
-    const bool mate = IsMateScore(line.score);
-    int plies_to_mate = 0;
-    if (mate) {
-      shown.score += side == WHITE ? -1 : 1;
-      plies_to_mate = MATE_SCORE - (line.score < 0 ? -line.score : line.score);
-    }
-    report.Iteration({mate ? OUTPUT_MATE : OUTPUT_NORMAL, test, side, n, line.seldepth, plies_to_mate, shown,
-                      k + 1, lines});
+    report.Iteration({IsMateScore(line.score) ? OUTPUT_MATE : OUTPUT_NORMAL, test, side, n, line.seldepth,
+                      PliesToMate(line.score), shown, k + 1, lines});
   }
   std::copy(found_lines[0].pv, found_lines[0].pv + MAX_PLY, th.pv[0]);
 }
@@ -764,8 +768,7 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       std::copy(top.pv, top.pv + MAX_PLY, saved);
       best_move = st.previous_best = top.pv[0].move;
       iteration_score[n] = top.score;
-      result.score = side == WHITE ? top.score : -top.score;
-      if (IsMateScore(top.score)) result.score += side == WHITE ? -1 : 1;
+      result.score = ShownScore(top.score, side);
       result.pv_end = top.pv_end;
       fill_totals(result);
       if (level && engine.searching) {
@@ -820,17 +823,14 @@ void Think(SearchResult& result, const GamePosition& entry, bool analysis, bool 
       if (chosen.pv[0].move != best_move) {
         std::copy(chosen.pv, chosen.pv + MAX_PLY, saved);
         best_move = chosen.pv[0].move;
-        result.score = side == WHITE ? chosen.score : -chosen.score;
-        if (IsMateScore(chosen.score)) result.score += side == WHITE ? -1 : 1;
+        result.score = ShownScore(chosen.score, side);
         result.pv_end = chosen.pv_end;
         line_reply = chosen.pv_end >= 2 ? chosen.pv[1].move : 0;
         // The last line shown is the move played.
         std::copy(saved, saved + MAX_PLY, th.pv[0]);
         fill_totals(result);
-        const bool mate = IsMateScore(chosen.score);
-        const int plies_to_mate = mate ? MATE_SCORE - (chosen.score < 0 ? -chosen.score : chosen.score) : 0;
-        report.Iteration({mate ? OUTPUT_MATE : OUTPUT_NORMAL, test, side, last_finished, chosen.seldepth,
-                          plies_to_mate, result});
+        report.Iteration({IsMateScore(chosen.score) ? OUTPUT_MATE : OUTPUT_NORMAL, test, side, last_finished,
+                          chosen.seldepth, PliesToMate(chosen.score), result});
       }
     }
     const bool stopped_from_outside = !engine.searching && !level_report.Spent();
