@@ -11,16 +11,20 @@
 //   search_bench list        the positions as FEN, one a line
 // A word pair "threads T" anywhere searches with T threads (default 1; only
 // one thread gives a repeatable node count); "multipv N" shows the best N
-// lines of every iteration (default 1, the signature's search).
+// lines of every iteration (default 1, the signature's search); "hash MB"
+// sizes the main table (default 16 MB, rounded down to a power of two).
 // A first "epd FILE FIRST STEP" replaces the built-in positions by those of an
 // EPD file: the FIRST-th line (counted from 1) and every STEP-th after it.
 // Every run ends with the share of main-table probes (all threads) that
-// found an entry with a move or a usable draft.
+// found an entry with a move or a usable draft, and the share of the table
+// that the positions' searches had filled when they ended (the mean).
 // A last word "verbose" shows each iteration (a fail high or low marked "++"
 // or "--"): depth, score from White's point of view, nodes and line. With
 // TORVO_TB_PATH set
 // the tablebases found there are loaded first (the endgame positions then
 // search different trees, so the signature holds only without them).
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +42,7 @@
 #include "engine/search_report.h"
 #include "engine/search_threads.h"
 #include "engine/tablebase.h"
+#include "engine/tt.h"
 
 namespace {
 
@@ -89,8 +94,17 @@ int main(int argc, char** argv) {
   // "threads T" anywhere: search with T threads (default 1, which keeps the
   // node count a signature).
   int threads = 1, lines = 1;
+  long hash_megabytes = 0;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
+    if (i > 0 && std::strcmp(argv[i], "hash") == 0 && i + 1 < argc) {
+      hash_megabytes = std::atol(argv[++i]);
+      if (hash_megabytes < 1 || hash_megabytes > MaxHashMegabytes()) {
+        std::fprintf(stderr, "hash must be from 1 to %ld MB\n", MaxHashMegabytes());
+        return 2;
+      }
+      continue;
+    }
     if (i > 0 && std::strcmp(argv[i], "threads") == 0 && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
       continue;
@@ -132,6 +146,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: search_bench [epd FILE FIRST STEP] [depth N | time CENTISECONDS | list]\n");
     return 2;
   }
+  if (hash_megabytes > 0)
+    engine.tt_exponent = uint8_t(std::max(kTTMinExponent, int(std::bit_width(uint64_t(hash_megabytes) << 20)) -
+                                                               int(std::bit_width(kTTEntrySize))));
   PrepareBench();
   if (const char* tb = std::getenv("TORVO_TB_PATH")) TBStartup(tb);
   if (threads < 1 || threads > MaxSearchThreads()) {
@@ -153,12 +170,14 @@ int main(int argc, char** argv) {
 
   int worst_overshoot = -1000000, worst_index = -1;
   ProbeCounts probes;
+  int64_t use_permille = 0;
   const BenchTotals totals = RunBench(positions, report, [&](int i, const SearchResult& r, double seconds) {
     std::printf("%2d  depth %2d  nodes %10d  %7.2f s  score %7d  time %5d cs\n", i + 1, r.depth, r.nodes, seconds,
                 r.score, r.time);
     const ProbeCounts c = TableProbeCounts();
     probes.probes += c.probes;
     probes.hits += c.hits;
+    use_permille += engine.tt->UsePermille(engine.search_age);
     if (timed) {
       const int over = r.time - int(engine.time_per_move);
       if (over > worst_overshoot) {
@@ -184,6 +203,8 @@ int main(int argc, char** argv) {
               total_processor_seconds > 0 ? total_nodes / total_processor_seconds : 0.0);
   std::printf("table probes: %lld, %.1f%% found an entry to use\n", static_cast<long long>(probes.probes),
               probes.probes > 0 ? 100.0 * double(probes.hits) / double(probes.probes) : 0.0);
+  std::printf("table: %u entries, %.1f%% filled by a search (mean)\n", engine.tt->EntryCount(),
+              count > 0 ? 0.1 * double(use_permille) / count : 0.0);
   if (timed)
     std::printf("largest overshoot: %d cs (position %d, time per move %d cs)\n", worst_overshoot, worst_index,
                 int(engine.time_per_move));

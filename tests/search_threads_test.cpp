@@ -1,10 +1,12 @@
 // The parallel search: with helper threads a search still returns a legal
 // move with a sound score and finds mates; every way a search ends (its
-// depth, its time, a move-now, the end of an analysis) ends every helper;
-// many short searches leave no thread behind. This file is also built alone
-// with ThreadSanitizer.
+// depth, its time, a move-now, the end of an analysis) puts every helper
+// back to sleep; many short searches run on one pool of threads, which a
+// smaller count ends; a helper's killers and history carry over aged. This
+// file is also built alone with ThreadSanitizer.
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,8 @@
 namespace searchtest {
 namespace {
 
-// Helper threads of this process.
+// Helper threads of this process that still search, and those left at all.
+int HelperThreadsAwake() { return proc_threads::RunningOnceAsleep(getpid(), kHelperThreadName); }
 int HelperThreadsLeft() { return proc_threads::NamedOnceGone(getpid(), kHelperThreadName); }
 
 class ThreadedSearch : public SearchFixture {
@@ -108,7 +111,7 @@ TEST_F(ThreadedSearch, EveryWayASearchEndsStopsEveryThread) {
     const SearchResult r = Run(c.analysis);
     engine.analysis_mode = engine.infinite = false;
     EXPECT_FALSE(engine.searching);
-    EXPECT_EQ(HelperThreadsLeft(), 0);
+    EXPECT_EQ(HelperThreadsAwake(), 0);
     EXPECT_LT(r.time, 3000);
     if (!c.analysis) {
       EXPECT_TRUE(IsLegal(r.best_move));
@@ -172,14 +175,65 @@ TEST(DeeperLineChoice, TakesOnlyADeeperFinishedIterationScoringAsWell) {
   }
 }
 
-TEST_F(ThreadedSearch, HundredShortSearchesLeaveNoThreadBehind) {
+TEST_F(ThreadedSearch, HundredShortSearchesRunOnOnePoolWhichASmallerCountEnds) {
   Load("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const std::vector<int> pool = proc_threads::Ids(getpid(), kHelperThreadName);
+  EXPECT_EQ(int(pool.size()), engine.threads - 1);
   engine.max_depth = 3;
   for (int i = 0; i < 100; ++i) {
     const SearchResult r = Run();
     ASSERT_TRUE(IsLegal(r.best_move)) << i;
   }
+  EXPECT_EQ(HelperThreadsAwake(), 0);
+  EXPECT_EQ(proc_threads::Ids(getpid(), kHelperThreadName), pool);
+  SetSearchThreads(2);
+  EXPECT_EQ(proc_threads::NamedOnceAtMost(getpid(), kHelperThreadName, engine.threads - 1), engine.threads - 1);
+  const SearchResult r = Run();
+  EXPECT_TRUE(IsLegal(r.best_move));
+  SetSearchThreads(1);
   EXPECT_EQ(HelperThreadsLeft(), 0);
+}
+
+// A helper's next search starts with its killers two plies nearer the root,
+// only those of the side to move at their new ply, its history halved and
+// no principal variation.
+TEST(HelperMemory, AgingMovesKillersUpKeepsTheirSideAndHalvesHistory) {
+  auto record = std::make_unique<SearchThread>();
+  SearchThread& t = *record;
+  const Move white_knight = EncodeMove(NORMAL, 45, 62, KNIGHT, PieceType(0), WHITE);
+  const Move black_knight = EncodeMove(NORMAL, 21, 6, KNIGHT, PieceType(0), BLACK);
+  struct Case {
+    const char* name;
+    Color root_side;
+    Move at_ply2, at_ply3;
+    Move expect_ply0, expect_ply1;
+  } cases[] = {
+      {"same side to move: both move up", WHITE, white_knight, black_knight, white_knight, black_knight},
+      {"other side to move: both dropped", BLACK, white_knight, black_knight, 0, 0},
+      {"a killer of the wrong side at its ply dropped", WHITE, black_knight, black_knight, 0, black_knight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.ClearSearchMemory();
+    t.killers[2][0] = KillerSlot{3, c.at_ply2, 0};
+    t.killers[3][1] = KillerSlot{2, c.at_ply3, 1};
+    t.killers[MAX_PLY - 1][0] = KillerSlot{1, white_knight, 0};
+    t.history[WHITE][1][100] = 9;
+    t.pv[0][0] = PvEntry{0, white_knight};
+    t.AgeSearchMemory(c.root_side);
+    EXPECT_EQ(t.killers[0][0].move, c.expect_ply0);
+    EXPECT_EQ(t.killers[1][1].move, c.expect_ply1);
+    if (c.expect_ply0) {
+      EXPECT_EQ(t.killers[0][0].count, 3);
+    }
+    if (c.expect_ply1) {
+      EXPECT_EQ(t.killers[1][1].mate, 1);
+    }
+    EXPECT_EQ(t.killers[2][0].move, 0u);
+    EXPECT_EQ(t.killers[MAX_PLY - 1][0].move, 0u);
+    EXPECT_EQ(t.history[WHITE][1][100], 4);
+    EXPECT_EQ(t.pv[0][0].move, 0u);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Search threads through the binary as an interface or a person sets them:
 // Xboard's cores N runs the analysis and a thinking search on that many
-// threads and every end of a search ends the helpers; the console's threads
-// command shows, sets and rejects.
+// threads, every end of a search puts the helpers back to sleep, a smaller
+// count ends them and so does quit; the console's threads command shows,
+// sets and rejects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "command_runs.h"
 #include "e2e.h"
@@ -30,7 +32,7 @@ std::optional<std::string> LineStarting(e2e::Session& s, const std::string& pref
   }
 }
 
-TEST(XboardThreads, CoresSearchesInParallelAndEveryEndStopsTheHelpers) {
+TEST(XboardThreads, CoresSearchesInParallelAndEveryEndPutsTheHelpersToSleep) {
   e2e::Options o;
   o.args = {"-xboard"};
   e2e::Session s(o);
@@ -39,14 +41,24 @@ TEST(XboardThreads, CoresSearchesInParallelAndEveryEndStopsTheHelpers) {
   const int helpers = std::min<int>(4, int(std::thread::hardware_concurrency())) - 1;
   s.Send("cores 4\nnew\npost\nanalyze\n");
   ASSERT_TRUE(LineStarting(s, "5 "));
-  EXPECT_EQ(proc_threads::NamedOnceStarted(s.Pid(), kHelperThreadName, helpers), helpers);
+  EXPECT_EQ(proc_threads::Named(s.Pid(), kHelperThreadName), helpers);
+  EXPECT_EQ(proc_threads::RunningOnceAwake(s.Pid(), kHelperThreadName, helpers), helpers);
+  const std::vector<int> pool = proc_threads::Ids(s.Pid(), kHelperThreadName);
   s.Send("exit\nping 1\n");
   ASSERT_TRUE(LineStarting(s, "pong 1"));
-  EXPECT_EQ(proc_threads::NamedOnceGone(s.Pid(), kHelperThreadName), 0);
-  // A thinking search plays its move, and the helpers have ended by then.
+  EXPECT_EQ(proc_threads::RunningOnceAsleep(s.Pid(), kHelperThreadName), 0);
+  // A thinking search plays its move on the same threads, asleep again by then.
   s.Send("st 1\ngo\n");
   ASSERT_TRUE(LineStarting(s, "move "));
-  EXPECT_EQ(proc_threads::NamedOnceGone(s.Pid(), kHelperThreadName), 0);
+  EXPECT_EQ(proc_threads::RunningOnceAsleep(s.Pid(), kHelperThreadName), 0);
+  EXPECT_EQ(proc_threads::Ids(s.Pid(), kHelperThreadName), pool);
+  // Fewer cores end the helpers that are not needed.
+  s.Send("cores 2\nping 2\n");
+  ASSERT_TRUE(LineStarting(s, "pong 2"));
+  EXPECT_EQ(proc_threads::Named(s.Pid(), kHelperThreadName), std::min(helpers, 1));
+  // Quit in the middle of an analysis ends the search and the pool.
+  s.Send("cores 4\nanalyze\n");
+  ASSERT_TRUE(LineStarting(s, "5 "));
   s.Send("quit\n");
   EXPECT_EQ(s.Wait(20000), 0);
 }

@@ -290,8 +290,9 @@ TEST(UciProtocol, InfiniteAndPonderWaitForStopOrPonderhit) {
 }
 
 // The Threads option: the search runs on that many threads (at most the
-// machine's cores); stop and ponderhit end every helper by the bestmove.
-TEST(UciProtocol, ThreadsSearchInParallelAndEveryEndStopsThem) {
+// machine's cores); after stop and ponderhit every helper is asleep again
+// by the bestmove, and Threads 1 ends them.
+TEST(UciProtocol, ThreadsSearchInParallelAndEveryEndPutsThemToSleep) {
   UciEngine e;
   e.Send("isready\n");
   ASSERT_TRUE(e.LineStarting("readyok"));
@@ -302,12 +303,14 @@ TEST(UciProtocol, ThreadsSearchInParallelAndEveryEndStopsThem) {
     const bool ponder = Contains(go, "ponder");
     e.Send(std::string("position startpos moves e2e4 e7e5\n") + go + "\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(proc_threads::NamedOnceStarted(pid, kHelperThreadName, helpers), helpers) << go;
+    EXPECT_EQ(proc_threads::Named(pid, kHelperThreadName), helpers) << go;
+    EXPECT_EQ(proc_threads::RunningOnceAwake(pid, kHelperThreadName, helpers), helpers) << go;
     EXPECT_FALSE(e.Go(ponder ? "ponderhit" : "stop", 10000).empty()) << go;
-    EXPECT_EQ(proc_threads::NamedOnceGone(pid, kHelperThreadName), 0) << go;
+    EXPECT_EQ(proc_threads::RunningOnceAsleep(pid, kHelperThreadName), 0) << go;
   }
-  e.Send("isready\n");
+  e.Send("setoption name Threads value 1\nisready\n");
   EXPECT_EQ(e.Line(), "readyok");
+  EXPECT_EQ(proc_threads::NamedOnceGone(pid, kHelperThreadName), 0);
   EXPECT_EQ(e.Quit(), 0);
 }
 

@@ -114,6 +114,9 @@ struct SearchThread {
   // Empties the killers, the history and the principal variation, which
   // every search starts without.
   void ClearSearchMemory();
+  // Carries the killers and history over to the next search, weighed down,
+  // and empties the principal variation (what a helper starts a search with).
+  void AgeSearchMemory(Color root_side);
 };
 
 extern SearchThread main_thread;

@@ -1,15 +1,22 @@
 // The main thread's search record and the helper threads of the parallel
 // search. Helpers search the same root as the main thread and share only
-// the transposition table; odd helpers start one iteration deeper, so that
-// the threads do not all walk the same tree at the same time. Only the main
-// thread polls input, keeps the clock, prints and chooses the move.
+// the transposition table; they choose iterations the main thread has not
+// finished. Only the main thread polls input, keeps the clock, prints and
+// chooses the move.
+//
+// The helpers are a pool: each thread is started when the thread count is
+// set and waits, asleep, between searches, so that its record (killers,
+// history, pawn and evaluation tables) carries over from one search to the
+// next. A smaller count or the end of the program ends the threads.
 #include "search_threads.h"
 
 #include <pthread.h>
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,20 +33,59 @@ namespace {
 
 void FreeTables(SearchThread& t);
 
-// A helper's record and thread; the record's tables go with it.
+// What the pool's threads wait on: the number of the latest search handed
+// to them (a helper searches each number once), its root's side and depth
+// limit, how many helpers still search it. Declared before the helpers, so
+// that it outlives them at exit.
+struct Pool {
+  std::mutex mutex;
+  std::condition_variable wake;  // a new search or the end of a helper
+  std::condition_variable done;  // the last helper finished its search
+  uint64_t search = 0;
+  Color side = WHITE;
+  int max_iteration = 0;
+  int busy = 0;
+};
+Pool pool;
+
+struct Helper;
+void HelperLoop(Helper* h);
+
+// Whether a helper starts each search with the killers and history of its
+// last, aged (AgeSearchMemory), rather than empty ones as the main thread
+// does. Off until self-play shows that it gains.
+constexpr bool kHelpersKeepSearchMemory = false;
+
+// A helper's record and its thread, which lives as long as the helper.
 struct Helper {
-  std::unique_ptr<SearchThread> record;
+  std::unique_ptr<SearchThread> record = std::make_unique<SearchThread>();
+  uint64_t searched = 0;  // the last search number it took (under the mutex)
+  bool quit = false;      // under the mutex
   std::thread thread;
 
-  Helper() = default;
-  Helper(Helper&&) = default;
-  Helper& operator=(Helper&&) = default;
+  explicit Helper(int id) {
+    record->id = id;
+    std::lock_guard lock(pool.mutex);
+    searched = pool.search;
+    thread = std::thread(HelperLoop, this);
+  }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+  // Ends the thread. At the program's end a search may still run (a fatal
+  // error exits from inside it): the flag stops it first.
   ~Helper() {
-    if (record) FreeTables(*record);
+    {
+      std::lock_guard lock(pool.mutex);
+      quit = true;
+      if (pool.busy > 0) engine.searching = false;
+    }
+    pool.wake.notify_all();
+    thread.join();
+    FreeTables(*record);
   }
 };
 
-std::vector<Helper> helpers;
+std::vector<std::unique_ptr<Helper>> helpers;
 bool helpers_running = false;
 
 // A helper's pawn and evaluation tables follow the main thread's sizes.
@@ -78,8 +124,8 @@ int NextHelperDepth(const SearchThread& t, int last, int max_iteration) {
   int d = std::max(last + 1, main_next);
   for (; d < max_iteration - 1; ++d) {
     int at_or_deeper = main_next >= d ? 1 : 0;
-    for (const Helper& h : helpers)
-      if (h.record.get() != &t && h.record->searching_depth.load(std::memory_order_relaxed) >= d) ++at_or_deeper;
+    for (const auto& h : helpers)
+      if (h->record.get() != &t && h->record->searching_depth.load(std::memory_order_relaxed) >= d) ++at_or_deeper;
     if (at_or_deeper < enough) break;
   }
   return std::min(d, max_iteration - 1);
@@ -91,8 +137,6 @@ int NextHelperDepth(const SearchThread& t, int last, int max_iteration) {
 // until the main thread clears the searching flag or the deepest iteration
 // is done. Each finished iteration is kept for the best-line choice.
 void HelperSearch(SearchThread* t, Color side, int max_iteration) {
-  current_thread = t;
-  pthread_setname_np(pthread_self(), kHelperThreadName);
   PrepareEvaluation();
   SearchState& st = t->state;
   int last = 1 + (t->id & 1);
@@ -137,7 +181,46 @@ void HelperSearch(SearchThread* t, Color side, int max_iteration) {
   t->published_nodes.store(st.nodes, std::memory_order_relaxed);
 }
 
+// A pool thread: asleep until a search it has not taken or its end; it
+// searches, then tells the main thread when it was the last one out.
+void HelperLoop(Helper* h) {
+  current_thread = h->record.get();
+  pthread_setname_np(pthread_self(), kHelperThreadName);
+  std::unique_lock lock(pool.mutex);
+  for (;;) {
+    pool.wake.wait(lock, [h] { return h->quit || pool.search != h->searched; });
+    if (h->quit) return;
+    h->searched = pool.search;
+    const Color side = pool.side;
+    const int max_iteration = pool.max_iteration;
+    lock.unlock();
+    HelperSearch(h->record.get(), side, max_iteration);
+    lock.lock();
+    if (--pool.busy == 0) pool.done.notify_all();
+  }
+}
+
 }  // namespace
+
+// Killers were found two plies nearer the last search's root, which the
+// game has usually left by one move of each side: they move up two plies.
+// A killer is tried wherever its piece stands on its square, so one of the
+// side not to move at its ply (a root with the other side to move) is
+// dropped. Old history counts weigh half as much as those the new search
+// adds.
+void SearchThread::AgeSearchMemory(Color root_side) {
+  for (int ply = 0; ply < MAX_PLY; ++ply) {
+    const Color to_move = ply % 2 == 0 ? root_side : Opponent(root_side);
+    for (int slot = 0; slot < 2; ++slot) {
+      const KillerSlot k = ply + 2 < MAX_PLY ? killers[ply + 2][slot] : KillerSlot{};
+      killers[ply][slot] = k.move != 0 && ColorOf(k.move) == to_move ? k : KillerSlot{};
+    }
+  }
+  for (auto& by_side : history)
+    for (auto& table : by_side)
+      for (int32_t& count : table) count /= 2;
+  for (auto& row : pv) std::fill(std::begin(row), std::end(row), PvEntry{});
+}
 
 void SearchThread::ClearSearchMemory() {
   for (auto& ply_killers : killers) ply_killers[0] = ply_killers[1] = KillerSlot{};
@@ -152,19 +235,16 @@ void SetSearchThreads(int n) {
   n = std::clamp(n, 1, MaxSearchThreads());
   engine.threads = n;
   while (int(helpers.size()) > n - 1) helpers.pop_back();
-  while (int(helpers.size()) < n - 1) {
-    Helper h;
-    h.record = std::make_unique<SearchThread>();
-    h.record->id = int(helpers.size()) + 1;
-    helpers.push_back(std::move(h));
-  }
+  while (int(helpers.size()) < n - 1) helpers.push_back(std::make_unique<Helper>(int(helpers.size()) + 1));
 }
 
 void StartHelpers(Color side, int max_iteration) {
   main_finished.store(0, std::memory_order_relaxed);
   if (helpers.empty()) return;
-  for (Helper& h : helpers) {
-    SearchThread& t = *h.record;
+  // The helpers sleep until the search number changes, so their records
+  // are the main thread's to set up until then.
+  for (const auto& h : helpers) {
+    SearchThread& t = *h->record;
     MatchTableSizes(t);
     t.pos = main_thread.pos;
     t.key = main_thread.key;
@@ -173,25 +253,35 @@ void StartHelpers(Color side, int max_iteration) {
     t.state = SearchState{};
     t.state.poll_countdown = int32_t(engine.poll_interval ? engine.poll_interval : 1);
     t.state.root_move_number = main_thread.state.root_move_number;
-    t.ClearSearchMemory();
+    if constexpr (kHelpersKeepSearchMemory)
+      t.AgeSearchMemory(side);
+    else
+      t.ClearSearchMemory();
     t.published_nodes.store(0, std::memory_order_relaxed);
     t.searching_depth.store(0, std::memory_order_relaxed);
     t.finished = FinishedLine{};
-    h.thread = std::thread(HelperSearch, &t, side, max_iteration);
   }
+  {
+    std::lock_guard lock(pool.mutex);
+    pool.side = side;
+    pool.max_iteration = max_iteration;
+    pool.busy = int(helpers.size());
+    ++pool.search;
+  }
+  pool.wake.notify_all();
   helpers_running = true;
 }
 
 void JoinHelpers() {
   if (!helpers_running) return;
-  for (Helper& h : helpers)
-    if (h.thread.joinable()) h.thread.join();
+  std::unique_lock lock(pool.mutex);
+  pool.done.wait(lock, [] { return pool.busy == 0; });
   helpers_running = false;
 }
 
 int64_t HelperNodes() {
   int64_t n = 0;
-  for (const Helper& h : helpers) n += h.record->published_nodes.load(std::memory_order_relaxed);
+  for (const auto& h : helpers) n += h->record->published_nodes.load(std::memory_order_relaxed);
   return n;
 }
 
@@ -212,19 +302,19 @@ const FinishedLine* ChooseDeeperLine(const FinishedLine* const* lines, int count
 
 const FinishedLine* DeeperHelperLine(int main_depth, Score main_score) {
   std::vector<const FinishedLine*> lines;
-  for (const Helper& h : helpers) lines.push_back(&h.record->finished);
+  for (const auto& h : helpers) lines.push_back(&h->record->finished);
   return ChooseDeeperLine(lines.data(), int(lines.size()), main_depth, main_score);
 }
 
 ProbeCounts TableProbeCounts() {
   ProbeCounts c{main_thread.state.tt_probes, main_thread.state.tt_hits};
-  for (const Helper& h : helpers) {
-    c.probes += h.record->state.tt_probes;
-    c.hits += h.record->state.tt_hits;
+  for (const auto& h : helpers) {
+    c.probes += h->record->state.tt_probes;
+    c.hits += h->record->state.tt_hits;
   }
   return c;
 }
 
 void ForgetHelperNodes() {
-  for (Helper& h : helpers) h.record->published_nodes.store(0, std::memory_order_relaxed);
+  for (const auto& h : helpers) h->record->published_nodes.store(0, std::memory_order_relaxed);
 }

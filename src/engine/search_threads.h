@@ -1,7 +1,8 @@
-// Helper threads of the parallel search: the records of engine.threads - 1
-// helpers with their own pawn and evaluation tables, started on the root of
-// each search and stopped through the searching flag when the main thread
-// is done. With one thread nothing here runs.
+// Helper threads of the parallel search: a pool of engine.threads - 1
+// threads, each with its own record and pawn and evaluation tables, asleep
+// between searches, handed the root of each search and stopped through the
+// searching flag when the main thread is done. With one thread nothing here
+// runs.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,8 @@ constexpr const char* kHelperThreadName = "torvo helper";
 // The most search threads a user may ask for: the machine's cores.
 int MaxSearchThreads();
 
-// Sets the number of search threads (1 .. MaxSearchThreads()); makes or
-// frees the helper records and their tables. Not while searching.
+// Sets the number of search threads (1 .. MaxSearchThreads()); starts or
+// ends pool threads with their records and tables. Not while searching.
 void SetSearchThreads(int n);
 
 // Starts the helpers on the main thread's root position (its position,
@@ -31,8 +32,9 @@ void MainIterationDone(int n);
 // Has the main thread finished iteration `n` of the running search.
 bool MainFinishedIteration(int n);
 
-// Waits until every helper has ended; the caller has cleared the searching
-// flag first. Returns at once when no helper runs.
+// Waits until every helper has finished its search and gone back to sleep;
+// the caller has cleared the searching flag first. Returns at once when no
+// helper runs.
 void JoinHelpers();
 
 // Nodes the running helpers had searched at their last poll.
