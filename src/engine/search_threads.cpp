@@ -54,7 +54,7 @@ void HelperLoop(Helper* h);
 // Whether a helper starts each search with the killers and history of its
 // last, aged (AgeSearchMemory), rather than empty ones as the main thread
 // does. Off: in self-play (2 threads each, 40 moves in 15 s) it scored
-// exactly even over 47 games, so nothing shows that it gains.
+// +2.6 Elo (-31 to +36) over 266 games, so nothing shows that it gains.
 constexpr bool kHelpersKeepSearchMemory = false;
 
 // A helper's record and its thread, which lives as long as the helper.
