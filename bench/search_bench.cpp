@@ -23,8 +23,6 @@
 // TORVO_TB_PATH set
 // the tablebases found there are loaded first (the endgame positions then
 // search different trees, so the signature holds only without them).
-#include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "base/numbers.h"
 #include "engine/bench.h"
 #include "engine/engine.h"
 #include "engine/eval.h"
@@ -147,8 +146,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (hash_megabytes > 0)
-    engine.tt_exponent = uint8_t(std::max(kTTMinExponent, int(std::bit_width(uint64_t(hash_megabytes) << 20)) -
-                                                               int(std::bit_width(kTTEntrySize))));
+    engine.tt_exponent = uint8_t(*SizeTable(uint64_t(hash_megabytes) << 20, kTTEntrySize, kTTMinExponent).exponent);
   PrepareBench();
   if (const char* tb = std::getenv("TORVO_TB_PATH")) TBStartup(tb);
   if (threads < 1 || threads > MaxSearchThreads()) {

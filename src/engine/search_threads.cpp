@@ -5,9 +5,9 @@
 // chooses the move.
 //
 // The helpers are a pool: each thread is started when the thread count is
-// set and waits, asleep, between searches, so that its record (killers,
-// history, pawn and evaluation tables) carries over from one search to the
-// next. A smaller count or the end of the program ends the threads.
+// set and waits, asleep, between searches, and its record (with its pawn
+// and evaluation tables) carries over from one search to the next. A
+// smaller count or the end of the program ends the threads.
 #include "search_threads.h"
 
 #include <pthread.h>
@@ -90,7 +90,6 @@ struct Helper {
 };
 
 std::vector<std::unique_ptr<Helper>> helpers;
-bool helpers_running = false;
 
 // A helper's pawn and evaluation tables follow the main thread's sizes.
 void MatchTableSizes(SearchThread& t) {
@@ -272,14 +271,11 @@ void StartHelpers(Color side, int max_iteration) {
     ++pool.search;
   }
   pool.wake.notify_all();
-  helpers_running = true;
 }
 
 void JoinHelpers() {
-  if (!helpers_running) return;
   std::unique_lock lock(pool.mutex);
   pool.done.wait(lock, [] { return pool.busy == 0; });
-  helpers_running = false;
 }
 
 int64_t HelperNodes() {
